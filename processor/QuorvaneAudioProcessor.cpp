@@ -1,0 +1,380 @@
+#include "QuorvaneAudioProcessor.h"
+
+#include "ParameterStateXml.h"
+#include "editor/QuorvaneAudioProcessorEditor.h"
+
+const juce::String QuorvaneAudioProcessor::ID_THRESHOLD { "threshold" };
+const juce::String QuorvaneAudioProcessor::ID_RATIO { "ratio" };
+const juce::String QuorvaneAudioProcessor::ID_ATTACK { "attack" };
+const juce::String QuorvaneAudioProcessor::ID_RELEASE { "release" };
+const juce::String QuorvaneAudioProcessor::ID_KNEE { "knee" };
+const juce::String QuorvaneAudioProcessor::ID_MAKEUP { "makeup" };
+const juce::String QuorvaneAudioProcessor::ID_MIX { "mix" };
+const juce::String QuorvaneAudioProcessor::ID_STYLE { "style" };
+const juce::String QuorvaneAudioProcessor::ID_STYLE_LOCK { "styleLock" };
+const juce::String QuorvaneAudioProcessor::ID_AUTO_GAIN { "autoGain" };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_ENABLE { "colorEnable" };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_DRIVE { "colorDrive" };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_WARMTH { "colorWarmth" };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_TONE { "colorTone" };
+const juce::String QuorvaneAudioProcessor::ID_BAND_LOW { "bandLow" };
+const juce::String QuorvaneAudioProcessor::ID_BAND_HIGH { "bandHigh" };
+const juce::String QuorvaneAudioProcessor::ID_BYPASS { "bypass" };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_DELTA { "colorDelta" };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_IMPACT { "colorImpact" };
+const juce::String QuorvaneAudioProcessor::ID_CHART_ENABLE { "chartEnable" };
+
+namespace
+{
+    float readOr (const std::atomic<float>* value, float fallback) noexcept
+    {
+        return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
+    }
+
+    bool readSwitchOr (const std::atomic<float>* value, bool fallback) noexcept
+    {
+        return value != nullptr ? value->load (std::memory_order_relaxed) > 0.5f : fallback;
+    }
+}
+
+QuorvaneAudioProcessor::QuorvaneAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, juce::Identifier ("Parameters"), createParameterLayout()),
+      presetManager (apvts)
+{
+    thresholdParam = apvts.getRawParameterValue (ID_THRESHOLD);
+    ratioParam = apvts.getRawParameterValue (ID_RATIO);
+    attackParam = apvts.getRawParameterValue (ID_ATTACK);
+    releaseParam = apvts.getRawParameterValue (ID_RELEASE);
+    kneeParam = apvts.getRawParameterValue (ID_KNEE);
+    makeupParam = apvts.getRawParameterValue (ID_MAKEUP);
+    mixParam = apvts.getRawParameterValue (ID_MIX);
+    styleParam = apvts.getRawParameterValue (ID_STYLE);
+    styleLockParam = apvts.getRawParameterValue (ID_STYLE_LOCK);
+    autoGainParam = apvts.getRawParameterValue (ID_AUTO_GAIN);
+    colorEnableParam = apvts.getRawParameterValue (ID_COLOR_ENABLE);
+    colorDriveParam = apvts.getRawParameterValue (ID_COLOR_DRIVE);
+    colorWarmthParam = apvts.getRawParameterValue (ID_COLOR_WARMTH);
+    colorToneParam = apvts.getRawParameterValue (ID_COLOR_TONE);
+    colorImpactParam = apvts.getRawParameterValue (ID_COLOR_IMPACT);
+    bandLowParam = apvts.getRawParameterValue (ID_BAND_LOW);
+    bandHighParam = apvts.getRawParameterValue (ID_BAND_HIGH);
+    bypassParam = apvts.getRawParameterValue (ID_BYPASS);
+    colorDeltaParam = apvts.getRawParameterValue (ID_COLOR_DELTA);
+    chartEnableParam = apvts.getRawParameterValue (ID_CHART_ENABLE);
+
+    // Last, so that a saved default configuration replaces the layout defaults.
+    presetManager.loadUserDefault();
+}
+
+QuorvaneAudioProcessor::~QuorvaneAudioProcessor() = default;
+
+void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // "not greater than 0" also catches a rate that is not a number
+    engine.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    const auto rate = engine.sampleRate;
+
+    auto stepsFor = [rate] (double seconds) { return (int) std::floor (seconds * rate); };
+
+    for (auto* ramp : { &engine.makeupSmoother, &engine.mixSmoother, &engine.driveSmoother,
+                        &engine.warmthSmoother, &engine.toneSmoother, &engine.impactSmoother })
+        ramp->setLength (stepsFor (0.02));
+
+    engine.styleSmoother.setLength (stepsFor (0.03));
+    engine.bypassSmoother.setLength (stepsFor (0.015));
+    engine.deltaSmoother.setLength (stepsFor (0.015));
+
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), 2 };
+    engine.lowSplit.prepare (spec);
+    engine.highSplit.prepare (spec);
+
+    engine.toneLpCoef = std::exp (-5026.5483f / (float) rate);
+
+    engine.reset();
+
+    const auto outputChannels = getTotalNumOutputChannels();
+    if (colorDeltaBuffer.getNumChannels() != outputChannels
+        || colorDeltaBuffer.getNumSamples() != maximumExpectedSamplesPerBlock)
+        colorDeltaBuffer.setSize (outputChannels, juce::jmax (0, maximumExpectedSamplesPerBlock));
+
+    inputFifo.reset();
+    outputFifo.reset();
+    colorDeltaFifo.reset();
+}
+
+void QuorvaneAudioProcessor::releaseResources()
+{
+    engine.reset();
+    inputFifo.reset();
+    outputFifo.reset();
+    colorDeltaFifo.reset();
+}
+
+bool QuorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // The engine's detector, crossover and colouration states serve at most two channels.
+    for (const auto& set : { layouts.getMainInputChannelSet(), layouts.getMainOutputChannelSet() })
+        if (set.size() > 2)
+            return false;
+
+    return true;
+}
+
+void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
+        if (ch < buffer.getNumChannels())
+            buffer.clear (ch, 0, numSamples);
+
+    const bool chartOn = readSwitchOr (chartEnableParam, true);
+
+    if (chartOn)
+        inputFifo.pushBlock (buffer, numSamples);
+
+    updateEngine();
+
+    // Reuses its memory whenever the block fits what was prepared.
+    colorDeltaBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
+    colorDeltaBuffer.clear();
+
+    if (buffer.getNumChannels() > 0 && numSamples > 0)
+        runChain (buffer, juce::jmin (2, buffer.getNumChannels()), numSamples);
+
+    if (chartOn)
+    {
+        outputFifo.pushBlock (buffer, numSamples);
+        colorDeltaFifo.pushBlock (colorDeltaBuffer, numSamples);
+    }
+}
+
+void QuorvaneAudioProcessor::updateEngine()
+{
+    auto& e = engine;
+
+    e.bypass = readSwitchOr (bypassParam, false);
+    e.bypassSmoother.setTarget (e.bypass ? 1.0f : 0.0f);
+
+    e.thresholdDb = readOr (thresholdParam, -15.0f);
+    e.ratio = std::max (readOr (ratioParam, 4.0f), 1.0f);
+    e.kneeDb = std::max (readOr (kneeParam, 3.0f), 0.0f);
+    e.makeupDb = readOr (makeupParam, 0.0f);
+    e.mix = juce::jlimit (0.0f, 1.0f, mixParam != nullptr ? readOr (mixParam, 100.0f) * 0.01f : 1.0f);
+    e.autoGain = readSwitchOr (autoGainParam, false);
+
+    e.attackMs = std::max (readOr (attackParam, 10.0f), 0.1f);
+    e.releaseMs = std::max (readOr (releaseParam, 100.0f), 1.0f);
+
+    const auto fs = (float) e.sampleRate;
+    const auto a = e.attackMs * 0.001f;
+    const auto r = e.releaseMs * 0.001f;
+    const auto slowReleaseSeconds = 5.0f * r > 0.1f ? 5.0f * r : 0.1f;
+    const auto fastAttackSeconds = 0.35f * a > 0.00005f ? 0.35f * a : 0.00005f;
+    e.attackCoef = std::exp (-1.0f / (a * fs));
+    e.releaseCoef = std::exp (-1.0f / (r * fs));
+    e.slowReleaseCoef = std::exp (-1.0f / (slowReleaseSeconds * fs));
+    e.fastAttackCoef = std::exp (-1.0f / (fastAttackSeconds * fs));
+
+    // The style setting is still the previous block's here; step 19 below catches a style move.
+    e.updateAutoMakeup();
+    e.makeupSmoother.setTarget (e.currentMakeupGain());
+    e.mixSmoother.setTarget (e.mix);
+
+    e.colorEnable = readSwitchOr (colorEnableParam, true);
+    e.colorDelta = readSwitchOr (colorDeltaParam, false);
+
+    e.drive = juce::jlimit (0.0f, 1.0f, readOr (colorDriveParam, 25.0f) * 0.01f);
+    e.warmth = juce::jlimit (0.0f, 1.0f, readOr (colorWarmthParam, 50.0f) * 0.01f);
+    e.tone = juce::jlimit (-1.0f, 1.0f, readOr (colorToneParam, 0.0f) * 0.02f);
+    e.impact = juce::jlimit (0.0f, 3.0f, readOr (colorImpactParam, 100.0f) * 0.01f);
+    e.driveSmoother.setTarget (e.drive);
+    e.warmthSmoother.setTarget (e.warmth);
+    e.toneSmoother.setTarget (e.tone);
+    e.impactSmoother.setTarget (e.impact);
+
+    e.deltaSmoother.setTarget (e.colorDelta ? 1.0f : 0.0f);
+
+    const auto lowHz = std::max (readOr (bandLowParam, 20.0f), 20.0f);
+    const auto highHz = std::max (readOr (bandHighParam, 20000.0f), lowHz + 5.0f);
+    e.bandLowHz = lowHz;
+    e.bandHighHz = highHz;
+    e.bandActive = lowHz > 22.0f || highHz < 19800.0f;
+
+    if (e.sampleRate > 0.0)
+    {
+        // Cutoffs stay below Nyquist whatever the band limits say.
+        const auto nyquistGuard = (float) (0.48 * e.sampleRate);
+        const auto lowCutoff = lowHz < 20.0f ? 20.0f : std::min (nyquistGuard - 20.0f, lowHz);
+        const auto highCutoff = highHz < lowCutoff + 5.0f ? lowCutoff + 5.0f : std::min (nyquistGuard, highHz);
+
+        if (e.lowSplit.getCutoffFrequency() != lowCutoff)
+            e.lowSplit.setCutoffFrequency (lowCutoff);
+        if (e.highSplit.getCutoffFrequency() != highCutoff)
+            e.highSplit.setCutoffFrequency (highCutoff);
+    }
+
+    e.style = juce::jlimit (0.0f, 2.0f, readOr (styleParam, 0.0f));
+    e.styleSmoother.setTarget (e.style);
+
+    if (e.autoGain && std::abs (e.style - e.cachedStyle) > 0.005f)
+    {
+        e.updateAutoMakeup();
+        e.makeupSmoother.setTarget (e.currentMakeupGain());
+    }
+}
+
+void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    auto& e = engine;
+
+    const bool bandActive = e.bandActive;
+    const bool lowActive = e.bandLowHz > 22.0f;
+    const bool highActive = e.bandHighHz < 19800.0f;
+
+    float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
+    float* deltaChannels[2] = { nullptr, nullptr };
+    const auto numDeltaChannels = std::min (numChannels, colorDeltaBuffer.getNumChannels());
+    for (int c = 0; c < numDeltaChannels; ++c)
+        deltaChannels[c] = colorDeltaBuffer.getWritePointer (c);
+
+    float lowBand[2] = {}, midBand[2] = {}, highBand[2] = {};
+    float blockInPeak = 0.0f, blockMaxGr = 0.0f, blockOutPeak = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto weights = StyleWeights::fromStyle (e.styleSmoother.next());
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto x = channels[c][i];
+
+            if (bandActive)
+            {
+                lowBand[c] = 0.0f;
+                highBand[c] = 0.0f;
+
+                if (lowActive)
+                    e.lowSplit.processSample (c, x, lowBand[c], x);
+
+                if (highActive)
+                    e.highSplit.processSample (c, x, midBand[c], highBand[c]);
+                else
+                    midBand[c] = x;
+            }
+            else
+            {
+                midBand[c] = x;
+            }
+        }
+
+        auto detectorPeak = std::abs (midBand[0]);
+        for (int c = 1; c < numChannels; ++c)
+            detectorPeak = std::max (detectorPeak, std::abs (midBand[c]));
+
+        blockInPeak = std::max (blockInPeak, detectorPeak);
+
+        const auto levelDb = detectorPeak > 0.00001f ? 20.0f * std::log10 (detectorPeak) : -100.0f;
+
+        e.applyBallistics (e.gainChangeDb (levelDb, weights), weights);
+        blockMaxGr = std::max (blockMaxGr, -e.envDb);
+        const auto gain = std::pow (10.0f, e.envDb * 0.05f);
+
+        const auto makeup = e.makeupSmoother.next();
+        const auto m = e.mixSmoother.next();
+        const auto driveNow = e.driveSmoother.next();
+        const auto warmthNow = e.warmthSmoother.next();
+        const auto toneNow = e.toneSmoother.next();
+        const auto impactNow = e.impactSmoother.next();
+        const auto d = e.deltaSmoother.next();
+        const auto b = e.bypassSmoother.next();
+
+        e.setUpColour (colourSetup, driveNow, warmthNow, toneNow, impactNow, d);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto dry = channels[c][i];
+            const auto y = (gain * midBand[c]) * makeup;
+            const auto colored = colourSetup.active ? e.colour (y, c, colourSetup, weights) : y;
+            const auto mixed = (colored - midBand[c]) * m + midBand[c];
+            auto out = bandActive ? (lowBand[c] + mixed) + highBand[c] : mixed;
+
+            const auto delta = colored - y;
+            // 0.01, not 0: with the mix almost fully dry the whole contribution is auditioned.
+            const auto deltaHeard = m > 0.01f ? m * delta : delta;
+
+            if (deltaChannels[c] != nullptr)
+                deltaChannels[c][i] = b > 0.0001f ? (1.0f - b) * delta : delta;
+
+            if (d > 0.0001f)
+                out = (1.0f - d) * out + d * deltaHeard;
+
+            if (b > 0.0001f)
+                out = (1.0f - b) * out + b * dry;
+
+            channels[c][i] = out;
+            blockOutPeak = std::max (blockOutPeak, std::abs (out));
+        }
+    }
+
+    e.grMeterDb = (1.0f - e.bypassSmoother.current) * blockMaxGr;
+    e.inputPeak = std::max (0.92f * e.inputPeak.load(), blockInPeak);
+    e.outputPeak = std::max (0.92f * e.outputPeak.load(), blockOutPeak);
+
+    bool bandsFinite = true;
+    for (int c = 0; c < numChannels; ++c)
+        bandsFinite = bandsFinite && std::isfinite (lowBand[c] + midBand[c] + highBand[c]);
+
+    e.recoverNonFiniteState (bandsFinite);
+}
+
+juce::AudioProcessorParameter* QuorvaneAudioProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (ID_BYPASS);
+}
+
+juce::AudioProcessorEditor* QuorvaneAudioProcessor::createEditor()
+{
+    return new QuorvaneAudioProcessorEditor (*this);
+}
+
+void QuorvaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = apvts.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 9)
+        return;
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != 0x21324356)
+        return;
+
+    const auto count = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (count <= 0 || bytes[8] == 0)
+        return;
+
+    // Copied with a terminating zero: a UTF-8 sequence cut off at the end of the host's bytes
+    // then stops at the terminator instead of reading past them.
+    const auto length = (size_t) juce::jmin (count, sizeInBytes - 8);
+    juce::MemoryBlock text (length + 4, true);
+    text.copyFrom (bytes + 8, 0, length);
+
+    if (const auto xml = ParameterStateXml::parse (juce::String::fromUTF8 (static_cast<const char*> (text.getData()))))
+        ParameterStateXml::restore (apvts, *xml);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new QuorvaneAudioProcessor();
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "CompressorEngine.h"
+#include "SpectrumFifo.h"
+#include "presets/PresetManager.h"
+
+class QuorvaneAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static const juce::String ID_THRESHOLD;
+    static const juce::String ID_RATIO;
+    static const juce::String ID_ATTACK;
+    static const juce::String ID_RELEASE;
+    static const juce::String ID_KNEE;
+    static const juce::String ID_MAKEUP;
+    static const juce::String ID_MIX;
+    static const juce::String ID_STYLE;
+    static const juce::String ID_STYLE_LOCK;
+    static const juce::String ID_AUTO_GAIN;
+    static const juce::String ID_COLOR_ENABLE;
+    static const juce::String ID_COLOR_DRIVE;
+    static const juce::String ID_COLOR_WARMTH;
+    static const juce::String ID_COLOR_TONE;
+    static const juce::String ID_BAND_LOW;
+    static const juce::String ID_BAND_HIGH;
+    static const juce::String ID_BYPASS;
+    static const juce::String ID_COLOR_DELTA;
+    static const juce::String ID_COLOR_IMPACT;
+    static const juce::String ID_CHART_ENABLE;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    QuorvaneAudioProcessor();
+    ~QuorvaneAudioProcessor() override;
+
+    const juce::String getName() const override { return "Quorvane"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
+    CompressorEngine engine;
+    SpectrumFifo inputFifo;
+    SpectrumFifo outputFifo;
+    SpectrumFifo colorDeltaFifo;
+
+    // The colouration's contribution of the last block, per channel (what colorDeltaFifo is fed).
+    const juce::AudioBuffer<float>& getColorDeltaBuffer() const noexcept { return colorDeltaBuffer; }
+
+private:
+    void updateEngine();
+    void runChain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+
+    juce::AudioBuffer<float> colorDeltaBuffer;
+
+    std::atomic<float>* thresholdParam = nullptr;
+    std::atomic<float>* ratioParam = nullptr;
+    std::atomic<float>* attackParam = nullptr;
+    std::atomic<float>* releaseParam = nullptr;
+    std::atomic<float>* kneeParam = nullptr;
+    std::atomic<float>* makeupParam = nullptr;
+    std::atomic<float>* mixParam = nullptr;
+    std::atomic<float>* styleParam = nullptr;
+    std::atomic<float>* styleLockParam = nullptr;
+    std::atomic<float>* autoGainParam = nullptr;
+    std::atomic<float>* colorEnableParam = nullptr;
+    std::atomic<float>* colorDriveParam = nullptr;
+    std::atomic<float>* colorWarmthParam = nullptr;
+    std::atomic<float>* colorToneParam = nullptr;
+    std::atomic<float>* colorImpactParam = nullptr;
+    std::atomic<float>* bandLowParam = nullptr;
+    std::atomic<float>* bandHighParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* colorDeltaParam = nullptr;
+    std::atomic<float>* chartEnableParam = nullptr;
+
+    ColourSetup colourSetup;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
+};
