@@ -95,7 +95,27 @@ namespace ParameterStateXml
         if (! hasParameterRoot (xml, apvts))
             return false;
 
-        apvts.replaceState (juce::ValueTree::fromXml (xml));
+        auto tree = juce::ValueTree::fromXml (xml);
+
+        // The framework would reset a parameter the document lacks to its default; it keeps its
+        // current value instead, in a child appended after the loaded ones (ascending by identifier).
+        juce::StringArray missing;
+        for (auto* parameter : apvts.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (! tree.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+                    missing.add (ranged->getParameterID());
+
+        missing.sort (false);
+
+        for (const auto& id : missing)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty ("id", id, nullptr);
+            child.setProperty ("value", (double) apvts.getRawParameterValue (id)->load(), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+
+        apvts.replaceState (tree);
         return true;
     }
 }

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "processor/QuorvaneAudioProcessor.h"
+
+namespace
+{
+    juce::MemoryBlock stateOf (QuorvaneAudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    }
+
+    juce::String xmlTextOf (const juce::MemoryBlock& blob)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
+    }
+
+    juce::MemoryBlock blobFromText (const juce::String& text)
+    {
+        juce::MemoryBlock blob;
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        out.flush();
+        return blob;
+    }
+
+    std::map<juce::String, float> valuesOf (QuorvaneAudioProcessor& p)
+    {
+        std::map<juce::String, float> values;
+        for (auto* prm : p.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (prm);
+            values[ranged->getParameterID()] = p.apvts.getRawParameterValue (ranged->getParameterID())->load();
+        }
+        return values;
+    }
+
+    void setParam (QuorvaneAudioProcessor& p, const juce::String& id, float value)
+    {
+        auto* prm = p.apvts.getParameter (id);
+        prm->setValueNotifyingHost (prm->convertTo0to1 (value));
+    }
+
+    const char* const freshDocument =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters>"
+        // The framework's tree starts each value from the normalised default, and attack's skewed
+        // mapping does not return exactly 10 in single precision.
+        "<PARAM id=\"attack\" value=\"10.00000095367432\"/>"
+        "<PARAM id=\"autoGain\" value=\"0.0\"/>"
+        "<PARAM id=\"bandHigh\" value=\"20000.0\"/>"
+        "<PARAM id=\"bandLow\" value=\"20.0\"/>"
+        "<PARAM id=\"bypass\" value=\"0.0\"/>"
+        "<PARAM id=\"chartEnable\" value=\"1.0\"/>"
+        "<PARAM id=\"colorDelta\" value=\"0.0\"/>"
+        "<PARAM id=\"colorDrive\" value=\"25.0\"/>"
+        "<PARAM id=\"colorEnable\" value=\"1.0\"/>"
+        "<PARAM id=\"colorImpact\" value=\"100.0\"/>"
+        "<PARAM id=\"colorTone\" value=\"0.0\"/>"
+        "<PARAM id=\"colorWarmth\" value=\"50.0\"/>"
+        "<PARAM id=\"knee\" value=\"3.0\"/>"
+        "<PARAM id=\"makeup\" value=\"0.0\"/>"
+        "<PARAM id=\"mix\" value=\"100.0\"/>"
+        "<PARAM id=\"ratio\" value=\"4.0\"/>"
+        "<PARAM id=\"release\" value=\"100.0\"/>"
+        "<PARAM id=\"style\" value=\"0.0\"/>"
+        "<PARAM id=\"styleLock\" value=\"0.0\"/>"
+        "<PARAM id=\"threshold\" value=\"-15.0\"/>"
+        "</Parameters>";
+}
+
+TEST (HostState, FreshProcessorWritesTheExactBlob)
+{
+    QuorvaneAudioProcessor p;
+    const auto blob = stateOf (p);
+    const auto* bytes = static_cast<const juce::uint8*> (blob.getData());
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+    EXPECT_EQ (xmlTextOf (blob), freshDocument);
+}
+
+TEST (HostState, RoundTripReproducesTheSameBytesAndValues)
+{
+    QuorvaneAudioProcessor source;
+    setParam (source, "threshold", -22.7f);
+    setParam (source, "style", 1.25f);
+    setParam (source, "colorTone", -12.5f);
+    setParam (source, "bypass", 1.0f);
+    setParam (source, "bandHigh", 8000.0f);
+    const auto blob = stateOf (source);
+
+    QuorvaneAudioProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (valuesOf (restored), valuesOf (source));
+    EXPECT_EQ (stateOf (restored), blob);
+
+    // Restoring into itself is stable too.
+    source.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (stateOf (source), blob);
+    EXPECT_TRUE (xmlTextOf (blob).contains ("id=\"threshold\" value=\"-22.70000076293945\""));
+}
+
+TEST (HostState, MalformedBlobsChangeNothing)
+{
+    QuorvaneAudioProcessor p;
+    setParam (p, "ratio", 8.0f);
+    const auto before = valuesOf (p);
+    const auto good = blobFromText ("<Parameters><PARAM id=\"ratio\" value=\"2.0\"/></Parameters>");
+
+    auto withInt = [&good] (int offset, juce::uint32 value)
+    {
+        auto b = good;
+        juce::ByteOrder::littleEndianInt (static_cast<char*> (b.getData()) + offset);
+        auto* d = static_cast<juce::uint8*> (b.getData()) + offset;
+        for (int i = 0; i < 4; ++i)
+            d[i] = (juce::uint8) (value >> (8 * i));
+        return b;
+    };
+
+    std::vector<std::pair<const char*, juce::MemoryBlock>> cases;
+    cases.emplace_back ("eight bytes", juce::MemoryBlock (good.getData(), 8));
+    cases.emplace_back ("wrong magic", withInt (0, 0x21324357));
+    cases.emplace_back ("zero count", withInt (4, 0));
+    cases.emplace_back ("negative count", withInt (4, 0xffffffffu));
+    cases.emplace_back ("empty text", blobFromText (""));
+    cases.emplace_back ("not xml", blobFromText ("hello world"));
+    cases.emplace_back ("other root", blobFromText ("<Presets><PARAM id=\"ratio\" value=\"2.0\"/></Presets>"));
+    cases.emplace_back ("entity declarations", blobFromText ("<!DOCTYPE Parameters [<!ENTITY a \"2.0\">]>"
+                                                              "<Parameters><PARAM id=\"ratio\" value=\"&a;\"/></Parameters>"));
+
+    juce::String deep;
+    for (int i = 0; i < 5000; ++i) deep << "<Parameters>";
+    cases.emplace_back ("deep nesting", blobFromText (deep));
+
+    for (const auto& [name, blob] : cases)
+    {
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (valuesOf (p), before) << name;
+    }
+
+    p.setStateInformation (nullptr, 100);
+    EXPECT_EQ (valuesOf (p), before);
+}
+
+TEST (HostState, CountLargerThanTheBytesIsCutToTheBytesPresent)
+{
+    QuorvaneAudioProcessor p;
+    auto blob = blobFromText ("<Parameters><PARAM id=\"ratio\" value=\"2.0\"/></Parameters>");
+    auto* d = static_cast<juce::uint8*> (blob.getData());
+    d[4] = 0xff; d[5] = 0xff; d[6] = 0xff; d[7] = 0x7f;
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.apvts.getRawParameterValue ("ratio")->load(), 2.0f);
+}
+
+TEST (HostState, RootTagMatchesIgnoringCaseAndIsKept)
+{
+    QuorvaneAudioProcessor p;
+    const auto blob = blobFromText ("<PARAMETERS><PARAM id=\"knee\" value=\"6.0\"/></PARAMETERS>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.apvts.getRawParameterValue ("knee")->load(), 6.0f);
+    EXPECT_TRUE (xmlTextOf (stateOf (p)).contains ("<PARAMETERS>"));
+}
+
+TEST (HostState, MissingChildrenKeepTheirValuesAndAreAppended)
+{
+    QuorvaneAudioProcessor p;
+    setParam (p, "colorImpact", 150.0f);
+
+    juce::String doc ("<Parameters>");
+    for (auto* prm : p.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (prm)->getParameterID();
+        if (id != "colorImpact")
+            doc << "<PARAM id=\"" << id << "\" value=\"" << (id == "threshold" ? "-20.0" : "0.5") << "\"/>";
+    }
+    doc << "<Extra keep=\"yes\"/></Parameters>";
+
+    const auto blob = blobFromText (doc);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.apvts.getRawParameterValue ("colorImpact")->load(), 150.0f);
+    EXPECT_EQ (p.apvts.getRawParameterValue ("threshold")->load(), -20.0f);
+
+    const auto text = xmlTextOf (stateOf (p));
+    EXPECT_LT (text.indexOf ("id=\"threshold\""), text.indexOf ("<Extra"));
+    EXPECT_LT (text.indexOf ("<Extra"), text.indexOf ("id=\"colorImpact\""));
+    EXPECT_TRUE (text.contains ("<Extra keep=\"yes\"/>"));
+}
+
+TEST (HostState, ValuesAreReadAsNumbersThenClampedAndSnapped)
+{
+    QuorvaneAudioProcessor p;
+    const auto blob = blobFromText ("<Parameters><PARAM id=\"ratio\" value=\"abc\"/>"
+                                    "<PARAM id=\"threshold\" value=\"  -24.04\"/>"
+                                    "<PARAM id=\"attack\" value=\"9999\"/></Parameters>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.apvts.getRawParameterValue ("ratio")->load(), 1.0f);
+    EXPECT_NEAR (p.apvts.getRawParameterValue ("threshold")->load(), -24.0f, 1.0e-5f);
+    EXPECT_EQ (p.apvts.getRawParameterValue ("attack")->load(), 200.0f);
+
+    const auto ratioBlob = blobFromText ("<Parameters><PARAM id=\"ratio\" value=\"4.04\"/></Parameters>");
+    p.setStateInformation (ratioBlob.getData(), (int) ratioBlob.getSize());
+    EXPECT_EQ (p.apvts.getRawParameterValue ("ratio")->load(), 4.0f);
+    EXPECT_TRUE (xmlTextOf (stateOf (p)).contains ("id=\"ratio\" value=\"4.0\""));
+}
+
+TEST (HostState, RestoringLeavesThePresetNameAlone)
+{
+    QuorvaneAudioProcessor p;
+    const auto name = p.presetManager.currentPresetName;
+    const auto blob = blobFromText ("<Parameters><PARAM id=\"knee\" value=\"6.0\"/></Parameters>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.presetManager.currentPresetName, name);
+}
