@@ -1,0 +1,137 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class SpectrumFifo;
+
+// The editor's crossover and spectrum chart. The editor's timer feeds it from the processor's three
+// sample queues once per tick through updateFromFifos; everything here runs on the message thread.
+class SpectrumVisualizer : public juce::Component
+{
+public:
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;   // 2048 samples per analysed block
+    static constexpr int numBins = fftSize / 2;     // 1024 kept; the Nyquist bin is dropped
+    static constexpr int numBands = 30;
+    static constexpr float floorDb = -100.0f;
+    static constexpr float disabledDb = -64.0f;
+    static constexpr float barMax = 12.0f;
+    static constexpr int peakHoldTicks = 28;
+    static constexpr float bandEdgeFactor = 1.122462f;  // 2^(1/6): third-octave band edges
+    static const std::array<float, numBands> isoCenters;
+
+    SpectrumVisualizer (SpectrumFifo* inputQueue, SpectrumFifo* outputQueue, SpectrumFifo* colorDeltaQueue);
+    ~SpectrumVisualizer() override;
+
+    // Analyses every whole 2048-sample block waiting in the three queues, then updates the bars;
+    // repaints only when it consumed a block.
+    void updateFromFifos();
+
+    // Switching off throws away the queued whole blocks and drops the spectra to -64 dB and the bars to 0.
+    void setChartEnabled (bool enabled);
+
+    // The rate the queued samples were produced at; the editor's timer passes the processor's
+    // prepared rate so that bins read as true frequencies. Non-positive or non-finite rates are ignored.
+    void setSampleRate (double newSampleRateHz);
+    double getSampleRate() const noexcept { return sampleRateHz; }
+    float getBinWidthHz() const noexcept { return binWidthHz; }
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+
+    // Chart geometry, derived from the current size: the plot sits 36 px in from the left and
+    // right, 66 px below the top (header and band boxes) and 18 px above the bottom (labels).
+    static constexpr float plotLeft = 36.0f;
+    static constexpr float plotTop = 66.0f;
+    static constexpr float minHz = 20.0f;
+    static constexpr float maxHz = 20000.0f;
+    static constexpr float minBandGapHz = 10.0f;
+    static constexpr float hoverDistancePx = 8.0f;
+    static constexpr float pickDistancePx = 10.0f;
+
+    juce::Rectangle<float> getPlotArea() const noexcept;
+
+    // Logarithmic axis, 20 Hz at the plot's left edge to 20 kHz at its right; frequencies outside
+    // that range sit on the edges, and so do positions outside the plot when mapped back.
+    float frequencyToX (float hz) const noexcept;
+    float xToFrequency (float x) const noexcept;
+
+    // Traces a 1024-bin dB spectrum with one point per pixel column of area.
+    juce::Path buildSpectrumPath (const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
+
+    // The filled region where the output reaches the input (within 0.5 dB) above -60 dBFS.
+    juce::Path buildColorOverlayPath (juce::Rectangle<float> area) const;
+
+    // "20Hz", "181Hz", "2.5k", "12.5k": the text of the band boxes and the header's band text.
+    static juce::String formatChartFrequency (float hz);
+
+    // The band counts as split unless both limits sit at (or within a hair of) the range's ends.
+    bool isBandSplit() const noexcept { return bandLowHz > 22.0f || bandHighHz < 19800.0f; }
+
+    std::function<void (float lowHz, float highHz)> onBandLimitsChanged;
+    int dragTarget = 0;
+    float bandLowHz = 20.0f;
+    float bandHighHz = 20000.0f;
+
+    SpectrumFifo* inputFifo = nullptr;
+    SpectrumFifo* outputFifo = nullptr;
+    SpectrumFifo* colorDeltaFifo = nullptr;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, fftSize> window {};
+    std::array<std::array<float, fftSize * 2>, 3> fftData {};
+
+    std::vector<float> smoothInputDb;
+    std::vector<float> smoothOutputDb;
+    std::vector<float> smoothDeltaDb;
+
+    float barLevel[numBands] {};
+    float barPeak[numBands] {};
+    int barHoldTicks[numBands] {};
+
+    bool chartEnabled = true;
+    float styleValue = 0.0f;
+    bool harmonicsActive = true;
+    float colorDriveValue = 25.0f;
+    float colorImpactValue = 100.0f;
+
+private:
+    struct Theme
+    {
+        const char* title;
+        juce::Colour accent, barBase, titleColour, overlayTop, overlayBottom;
+    };
+    static Theme themeFor (float style) noexcept;
+
+    // Spectrum level in dB at a pixel column of a plot n columns wide, interpolated between bins.
+    float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept;
+
+    void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
+    void paintHarmonicsBars (juce::Graphics&, const Theme&) const;
+    void paintSpectra (juce::Graphics&, const Theme&) const;
+    void paintBandLimits (juce::Graphics&) const;
+    void paintBandBoxes (juce::Graphics&) const;
+    void paintDisabledPanel (juce::Graphics&) const;
+    void paintHeader (juce::Graphics&, const Theme&) const;
+
+    void reportBandLimits();
+
+    // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
+    void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
+    void updateHarmonicsBars() noexcept;
+
+    double sampleRateHz = 44100.0;
+    float binWidthHz = 44100.0f / (float) fftSize;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumVisualizer)
+};
