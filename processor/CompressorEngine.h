@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include "FloatMath.h"
 #include "LinearRamp.h"
 #include "RelaxedFloat.h"
 
@@ -187,8 +188,9 @@ public:
         cs.tone = toneNow;
     }
 
-    // Colours one compressed, made-up sample y; slot 0 serves channel 0, slot 1 every other channel.
-    float colour (float y, int slot, const ColourSetup& cs, const StyleWeights& w) noexcept
+    // The blend of the three saturation curves for one compressed, made-up sample y. Holds no
+    // state, so a block's samples can be shaped ahead of the per-channel filters below.
+    static float colourBlend (float y, const ColourSetup& cs, const StyleWeights& w) noexcept
     {
         const auto u = cs.preGain * y;
 
@@ -196,17 +198,32 @@ public:
         const auto optoWarmth = 0.18f * cs.warmth;
         const auto tubeWarmth = 0.12f + 0.20f * cs.warmth;
 
-        const auto fet = std::tanh (1.25f * (u + (0.4f * std::abs (u) * u) * fetWarmth));
+        // A curve whose weight is 0 adds exactly nothing to the blend, so it is not evaluated.
+        auto fet = 0.0f, opto = 0.0f, tube = 0.0f;
 
-        const auto co = juce::jlimit (-3.0f, 3.0f, u);
-        const auto opto = std::atan (1.25f * ((co - (std::abs (co) * co) * optoWarmth) - 0.05f * (co * co * co)));
+        if (w.fet != 0.0f)
+            fet = FloatMath::tanh (1.25f * (u + (0.4f * std::abs (u) * u) * fetWarmth));
 
-        const auto v = juce::jlimit (-3.5f, 3.5f, u);
-        const auto tube = std::tanh (1.05f * ((v - tubeWarmth * (v * v)) - 0.06f * (v * v * v)));
+        if (w.opto != 0.0f)
+        {
+            const auto co = juce::jlimit (-3.0f, 3.0f, u);
+            opto = std::atan (1.25f * ((co - (std::abs (co) * co) * optoWarmth) - 0.05f * (co * co * co)));
+        }
 
-        const auto blended = (fet * 0.95f * cs.fetComp * w.fet + opto * 0.90f * cs.optoComp * w.opto)
-                           + tube * 1.05f * cs.tubeComp * w.tube;
+        if (w.tube != 0.0f)
+        {
+            const auto v = juce::jlimit (-3.5f, 3.5f, u);
+            tube = FloatMath::tanh (1.05f * ((v - tubeWarmth * (v * v)) - 0.06f * (v * v * v)));
+        }
 
+        return (fet * 0.95f * cs.fetComp * w.fet + opto * 0.90f * cs.optoComp * w.opto)
+             + tube * 1.05f * cs.tubeComp * w.tube;
+    }
+
+    // Tone tilt, DC blocker and the amount for a blended sample; slot 0 serves channel 0, slot 1
+    // every other channel.
+    float colourFinish (float y, float blended, int slot, const ColourSetup& cs) noexcept
+    {
         const auto a = toneLpCoef;
         const auto lp = (1.0f - a) * blended + a * toneLpState[slot];
         toneLpState[slot] = lp;
@@ -225,6 +242,12 @@ public:
         dc.previousOutput = out;
 
         return (out - y) * cs.amount + y;
+    }
+
+    // Colours one compressed, made-up sample y.
+    float colour (float y, int slot, const ColourSetup& cs, const StyleWeights& w) noexcept
+    {
+        return colourFinish (y, colourBlend (y, cs, w), slot, cs);
     }
 
     // After a non-finite input the detector, crossover, tone and DC states can hold NaN or infinity

@@ -10,8 +10,19 @@ namespace ParameterStateXml
     // Deeper documents are refused unparsed; a genuine state is two levels deep.
     constexpr int maximumDepth = 256;
 
+    // The parser opens an element only after a '>', so a document cannot nest deeper than its count
+    // of '>'. Documents with more are refused unparsed: this bounds the parser's recursion even where
+    // quoting hides nesting from the depth estimate. A genuine state has about twenty.
+    constexpr int maximumTagEnds = 1024;
+
+    // Text from untrusted bytes, up to the first zero byte or numBytes. Every byte that starts no
+    // well-formed UTF-8 sequence becomes U+FFFD: the framework's strings trust each lead byte, and a
+    // broken sequence would carry their copying and iteration past the end of the buffer.
+    juce::String textFromUtf8 (const char* bytes, size_t numBytes);
+
     // Parses untrusted text. Returns null for text that is no XML document, that nests deeper than
-    // maximumDepth, or that declares entities (whose expansion is unbounded).
+    // maximumDepth, that has more than maximumTagEnds '>', or that declares entities (whose expansion
+    // is unbounded).
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // True when the root tag is the parameter tree's state type, ignoring letter case.

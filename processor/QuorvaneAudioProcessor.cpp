@@ -243,82 +243,141 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
     for (int c = 0; c < numDeltaChannels; ++c)
         deltaChannels[c] = colorDeltaBuffer.getWritePointer (c);
 
-    float lowBand[2] = {}, midBand[2] = {}, highBand[2] = {};
     float blockInPeak = 0.0f, blockMaxGr = 0.0f, blockOutPeak = 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Peaks below this lie more than 1 dB under the widest possible knee, where the curve gives
+    // exactly 0 dB: they need neither the logarithm nor the curve. 0 when the floor would reach
+    // the -100 dB that silence reads as.
+    const auto quietFloorDb = (double) e.thresholdDb - 0.75 * (double) e.kneeDb - 1.0;
+    const auto quietPeak = quietFloorDb > -100.0 ? (float) std::pow (10.0, quietFloorDb / 20.0) : 0.0f;
+
+    // The chain runs in short runs of samples, stage by stage: the same arithmetic per sample, but
+    // the logarithms, powers and curves of a run do not wait on each other.
+    constexpr int run = 32;
+    StyleWeights weights[run];
+    float lowBand[2][run] = {}, midBand[2][run] = {}, highBand[2][run] = {};
+    float targetDb[run], gain[run], makeup[run], mixNow[run], deltaNow[run], bypassNow[run];
+    ColourSetup setups[run];
+    float blended[run];
+
+    for (int start = 0; start < numSamples; start += run)
     {
-        const auto weights = StyleWeights::fromStyle (e.styleSmoother.next());
+        const auto n = std::min (run, numSamples - start);
 
-        for (int c = 0; c < numChannels; ++c)
+        // Style and bands, detector.
+        for (int k = 0; k < n; ++k)
         {
-            auto x = channels[c][i];
+            const auto i = start + k;
+            weights[k] = StyleWeights::fromStyle (e.styleSmoother.next());
 
-            if (bandActive)
+            for (int c = 0; c < numChannels; ++c)
             {
-                lowBand[c] = 0.0f;
-                highBand[c] = 0.0f;
+                auto x = channels[c][i];
 
-                if (lowActive)
-                    e.lowSplit.processSample (c, x, lowBand[c], x);
+                if (bandActive)
+                {
+                    lowBand[c][k] = 0.0f;
+                    highBand[c][k] = 0.0f;
 
-                if (highActive)
-                    e.highSplit.processSample (c, x, midBand[c], highBand[c]);
+                    if (lowActive)
+                        e.lowSplit.processSample (c, x, lowBand[c][k], x);
+
+                    if (highActive)
+                        e.highSplit.processSample (c, x, midBand[c][k], highBand[c][k]);
+                    else
+                        midBand[c][k] = x;
+                }
                 else
-                    midBand[c] = x;
+                {
+                    midBand[c][k] = x;
+                }
             }
-            else
+
+            auto detectorPeak = std::abs (midBand[0][k]);
+            for (int c = 1; c < numChannels; ++c)
+                detectorPeak = std::max (detectorPeak, std::abs (midBand[c][k]));
+
+            blockInPeak = std::max (blockInPeak, detectorPeak);
+
+            auto target = 0.0f;
+
+            if (! (detectorPeak < quietPeak))
             {
-                midBand[c] = x;
+                const auto levelDb = detectorPeak > 0.00001f ? 20.0f * std::log10 (detectorPeak) : -100.0f;
+                target = e.gainChangeDb (levelDb, weights[k]);
             }
+
+            targetDb[k] = target;
         }
 
-        auto detectorPeak = std::abs (midBand[0]);
-        for (int c = 1; c < numChannels; ++c)
-            detectorPeak = std::max (detectorPeak, std::abs (midBand[c]));
+        // Ballistics: the only serial part of the gain path.
+        for (int k = 0; k < n; ++k)
+        {
+            e.applyBallistics (targetDb[k], weights[k]);
+            blockMaxGr = std::max (blockMaxGr, -e.envDb);
+            gain[k] = e.envDb;
+        }
 
-        blockInPeak = std::max (blockInPeak, detectorPeak);
+        for (int k = 0; k < n; ++k)
+            gain[k] = gain[k] != 0.0f ? std::pow (10.0f, gain[k] * 0.05f) : 1.0f;
 
-        const auto levelDb = detectorPeak > 0.00001f ? 20.0f * std::log10 (detectorPeak) : -100.0f;
+        // Ramps, one step each per sample, and the colouration's set-up (kept in a local copy
+        // between samples, not re-read from memory).
+        auto cs = colourSetup;
 
-        e.applyBallistics (e.gainChangeDb (levelDb, weights), weights);
-        blockMaxGr = std::max (blockMaxGr, -e.envDb);
-        const auto gain = std::pow (10.0f, e.envDb * 0.05f);
+        for (int k = 0; k < n; ++k)
+        {
+            makeup[k] = e.makeupSmoother.next();
+            mixNow[k] = e.mixSmoother.next();
+            const auto driveNow = e.driveSmoother.next();
+            const auto warmthNow = e.warmthSmoother.next();
+            const auto toneNow = e.toneSmoother.next();
+            const auto impactNow = e.impactSmoother.next();
+            deltaNow[k] = e.deltaSmoother.next();
+            bypassNow[k] = e.bypassSmoother.next();
 
-        const auto makeup = e.makeupSmoother.next();
-        const auto m = e.mixSmoother.next();
-        const auto driveNow = e.driveSmoother.next();
-        const auto warmthNow = e.warmthSmoother.next();
-        const auto toneNow = e.toneSmoother.next();
-        const auto impactNow = e.impactSmoother.next();
-        const auto d = e.deltaSmoother.next();
-        const auto b = e.bypassSmoother.next();
+            e.setUpColour (cs, driveNow, warmthNow, toneNow, impactNow, deltaNow[k]);
+            setups[k] = cs;
+        }
 
-        e.setUpColour (colourSetup, driveNow, warmthNow, toneNow, impactNow, d);
+        colourSetup = cs;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto dry = channels[c][i];
-            const auto y = (gain * midBand[c]) * makeup;
-            const auto colored = colourSetup.active ? e.colour (y, c, colourSetup, weights) : y;
-            const auto mixed = (colored - midBand[c]) * m + midBand[c];
-            auto out = bandActive ? (lowBand[c] + mixed) + highBand[c] : mixed;
+            for (int k = 0; k < n; ++k)
+                if (setups[k].active)
+                    blended[k] = CompressorEngine::colourBlend ((gain[k] * midBand[c][k]) * makeup[k], setups[k], weights[k]);
 
-            const auto delta = colored - y;
-            // 0.01, not 0: with the mix almost fully dry the whole contribution is auditioned.
-            const auto deltaHeard = m > 0.01f ? m * delta : delta;
+            for (int k = 0; k < n; ++k)
+            {
+                const auto i = start + k;
+                const auto mid = midBand[c][k];
+                const auto m = mixNow[k];
+                const auto d = deltaNow[k];
+                const auto b = bypassNow[k];
 
-            if (deltaChannels[c] != nullptr)
-                deltaChannels[c][i] = b > 0.0001f ? (1.0f - b) * delta : delta;
+                const auto dry = channels[c][i];
+                const auto y = (gain[k] * mid) * makeup[k];
+                const auto colored = setups[k].active ? e.colourFinish (y, blended[k], c, setups[k]) : y;
+                const auto mixed = (colored - mid) * m + mid;
+                auto out = bandActive ? (lowBand[c][k] + mixed) + highBand[c][k] : mixed;
 
-            if (d > 0.0001f)
-                out = (1.0f - d) * out + d * deltaHeard;
+                const auto delta = colored - y;
+                // 0.01, not 0: with the mix almost fully dry the whole contribution is auditioned.
+                const auto deltaHeard = m > 0.01f ? m * delta : delta;
 
-            if (b > 0.0001f)
-                out = (1.0f - b) * out + b * dry;
+                if (deltaChannels[c] != nullptr)
+                    deltaChannels[c][i] = b > 0.0001f ? (1.0f - b) * delta : delta;
 
-            channels[c][i] = out;
-            blockOutPeak = std::max (blockOutPeak, std::abs (out));
+                if (d > 0.0001f)
+                    out = (1.0f - d) * out + d * deltaHeard;
+
+                if (b > 0.0001f)
+                    out = (1.0f - b) * out + b * dry;
+
+                channels[c][i] = out;
+                blockOutPeak = std::max (blockOutPeak, std::abs (out));
+            }
         }
     }
 
@@ -326,9 +385,12 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
     e.inputPeak = std::max (0.92f * e.inputPeak.load(), blockInPeak);
     e.outputPeak = std::max (0.92f * e.outputPeak.load(), blockOutPeak);
 
+    // Each band on its own: a sum of large finite bands could overflow and reset healthy filters.
+    const auto last = (numSamples - 1) % run;
     bool bandsFinite = true;
     for (int c = 0; c < numChannels; ++c)
-        bandsFinite = bandsFinite && std::isfinite (lowBand[c] + midBand[c] + highBand[c]);
+        bandsFinite = bandsFinite && std::isfinite (lowBand[c][last]) && std::isfinite (midBand[c][last])
+                                  && std::isfinite (highBand[c][last]);
 
     e.recoverNonFiniteState (bandsFinite);
 }
@@ -364,13 +426,9 @@ void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (count <= 0 || bytes[8] == 0)
         return;
 
-    // Copied with a terminating zero: a UTF-8 sequence cut off at the end of the host's bytes
-    // then stops at the terminator instead of reading past them.
     const auto length = (size_t) juce::jmin (count, sizeInBytes - 8);
-    juce::MemoryBlock text (length + 4, true);
-    text.copyFrom (bytes + 8, 0, length);
 
-    if (const auto xml = ParameterStateXml::parse (juce::String::fromUTF8 (static_cast<const char*> (text.getData()))))
+    if (const auto xml = ParameterStateXml::parse (ParameterStateXml::textFromUtf8 (bytes + 8, length)))
         ParameterStateXml::restore (apvts, *xml);
 }
 

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "RealtimeProbe.h"
+#include "helpers/ProcessorFixture.h"
+#include "helpers/SignalGenerators.h"
+
+#include <immintrin.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace
+{
+    int* volatile escaped = nullptr;
+
+    void spinUntil (const std::atomic<int>& value, int wanted)
+    {
+        while (value.load (std::memory_order_acquire) != wanted)
+            _mm_pause();
+    }
+}
+
+// The detectors must see what they are meant to catch, or the test below proves nothing.
+TEST (RealtimeSafety, ProbeSeesAllocationsLocksAndSystemCalls)
+{
+    std::mutex mutex;
+    RealtimeProbe::Counts seen;
+
+    RealtimeProbe::TrappedThread thread ([&]
+    {
+        RealtimeProbe::resetCounts();
+        {
+            RealtimeProbe::Window window;
+            escaped = new int (3); // stored through a volatile, so the pair cannot be elided
+            delete escaped;
+            mutex.lock();
+            mutex.unlock();
+            (void) getppid();
+        }
+        seen = RealtimeProbe::counts();
+    });
+
+    const auto trapped = thread.systemCallsTrapped();
+    thread.join();
+
+    if (RealtimeProbe::allocationsVisible())
+    {
+        EXPECT_EQ (seen.allocations, 1);
+        EXPECT_EQ (seen.deallocations, 1);
+    }
+    EXPECT_EQ (seen.locks, 1);
+    if (trapped)
+        EXPECT_GE (seen.systemCalls, 1);
+}
+
+// A host automates every parameter between blocks of varying size (never above the prepared
+// size); inside processBlock nothing may allocate, lock or enter the kernel.
+TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCall)
+{
+    constexpr int maxBlock = 512, numBlocks = 4000;
+
+    ProcessorFixture f (48000.0, maxBlock);
+    const auto signal = SignalGenerators::programme (2, maxBlock * 8, 48000.0, 21);
+    juce::AudioBuffer<float> storage (2, maxBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (77);
+
+    auto& parameters = f.processor.getParameters();
+
+    std::atomic<int> request { 0 }, done { 0 };
+    juce::AudioBuffer<float>* pending = nullptr;
+
+    RealtimeProbe::TrappedThread audioThread ([&]
+    {
+        for (int k = 1; k <= numBlocks; ++k)
+        {
+            spinUntil (request, k);
+            {
+                RealtimeProbe::Window window;
+                f.processor.processBlock (*pending, midi);
+            }
+            done.store (k, std::memory_order_release);
+        }
+    });
+
+    const auto trapped = audioThread.systemCallsTrapped();
+    RealtimeProbe::resetCounts();
+
+    for (int k = 1; k <= numBlocks; ++k)
+    {
+        for (auto* parameter : parameters)
+            parameter->setValueNotifyingHost (random.nextFloat());
+
+        // Every fifth block bypass and chart stay put, so long stretches run fully processed.
+        if (k % 5 != 0)
+        {
+            f.set (QuorvaneAudioProcessor::ID_BYPASS, 0.0f);
+            f.set (QuorvaneAudioProcessor::ID_CHART_ENABLE, 1.0f);
+        }
+
+        const auto n = k % 97 == 0 ? 0 : random.nextInt ({ 1, maxBlock + 1 });
+        const auto offset = random.nextInt (signal.getNumSamples() - maxBlock);
+        for (int ch = 0; ch < 2; ++ch)
+            storage.copyFrom (ch, 0, signal, ch, offset, maxBlock);
+
+        juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, n);
+        pending = &block;
+        request.store (k, std::memory_order_release);
+        spinUntil (done, k);
+    }
+
+    audioThread.join();
+    const auto seen = RealtimeProbe::counts();
+
+    if (RealtimeProbe::allocationsVisible())
+    {
+        EXPECT_EQ (seen.allocations, 0);
+        EXPECT_EQ (seen.deallocations, 0);
+    }
+    EXPECT_EQ (seen.locks, 0);
+
+    if (trapped)
+        EXPECT_EQ (seen.systemCalls, 0) << "last system call number " << seen.lastSystemCall;
+    else
+        GTEST_SKIP() << "the kernel refused the system-call filter; allocations and locks were checked";
+}
