@@ -1,0 +1,489 @@
+#include "PresetFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace
+{
+    const char* const freshFileText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+        "\r\n"
+        "<Parameters>\r\n"
+        "  <PARAM id=\"attack\" value=\"10.0\"/>\r\n"
+        "  <PARAM id=\"autoGain\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"bandHigh\" value=\"20000.0\"/>\r\n"
+        "  <PARAM id=\"bandLow\" value=\"20.0\"/>\r\n"
+        "  <PARAM id=\"bypass\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"chartEnable\" value=\"1.0\"/>\r\n"
+        "  <PARAM id=\"colorDelta\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"colorDrive\" value=\"25.0\"/>\r\n"
+        "  <PARAM id=\"colorEnable\" value=\"1.0\"/>\r\n"
+        "  <PARAM id=\"colorImpact\" value=\"100.0\"/>\r\n"
+        "  <PARAM id=\"colorTone\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"colorWarmth\" value=\"50.0\"/>\r\n"
+        "  <PARAM id=\"knee\" value=\"3.0\"/>\r\n"
+        "  <PARAM id=\"makeup\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"mix\" value=\"100.0\"/>\r\n"
+        "  <PARAM id=\"ratio\" value=\"4.0\"/>\r\n"
+        "  <PARAM id=\"release\" value=\"100.0\"/>\r\n"
+        "  <PARAM id=\"style\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"styleLock\" value=\"0.0\"/>\r\n"
+        "  <PARAM id=\"threshold\" value=\"-15.0\"/>\r\n"
+        "</Parameters>\r\n";
+
+    juce::String bytesOf (const juce::File& f)
+    {
+        juce::MemoryBlock data;
+        f.loadFileAsData (data);
+        return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int) data.getSize());
+    }
+
+    // Anything whose name carries the temporary marker, anywhere under folder.
+    int temporaryFilesIn (const juce::File& folder)
+    {
+        int count = 0;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+            count += f.getFileName().contains ("_temp") ? 1 : 0;
+        return count;
+    }
+
+    long peakResidentKb()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+
+    // Limits the size of files this process may write, as a full disk would.
+    struct FileSizeLimit
+    {
+        explicit FileSizeLimit (rlim_t bytes)
+        {
+            getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            rlimit limit = previous;
+            limit.rlim_cur = bytes;
+            setrlimit (RLIMIT_FSIZE, &limit);
+        }
+
+        ~FileSizeLimit()
+        {
+            setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+    };
+
+    using Clock = std::chrono::steady_clock;
+
+    double millisecondsSince (Clock::time_point start)
+    {
+        return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+    }
+}
+
+//==============================================================================
+TEST_F (PresetFixture, SavedFileHasTheExactTextLayout)
+{
+    // Loaded first, so that every value holds its canonical text whatever rounding the fresh
+    // parameters carry.
+    auto canonical = juce::String (freshFileText).replace ("\r\n", "\n");
+    const auto source = writeText (home.folder().getChildFile ("canonical.xml"), canonical);
+    ASSERT_TRUE (presets().loadStateFromXmlFile (source));
+
+    const auto target = presetsDir().getChildFile ("Fresh.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+    EXPECT_EQ (bytesOf (target), freshFileText);
+}
+
+TEST_F (PresetFixture, SavedFileHoldsTheSameStateAsTheHostState)
+{
+    presets().loadFactoryPreset (3);
+    set ("colorTone", -12.5f);
+
+    const auto target = presetsDir().getChildFile ("Same.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    const auto fileXml = juce::parseXML (target);
+
+    ASSERT_NE (hostXml, nullptr);
+    ASSERT_NE (fileXml, nullptr);
+    EXPECT_TRUE (fileXml->isEquivalentTo (hostXml.get(), false));
+    EXPECT_EQ (fileXml->getNumChildElements(), 20);
+}
+
+TEST_F (PresetFixture, LongAttributeLinesWrapUnderTheTagName)
+{
+    const juce::String note (std::string (60, 'n'));
+    const auto source = writeText (presetsDir().getChildFile ("in.xml"),
+                                   "<Parameters><PARAM note=\"" + note + "\" id=\"knee\" value=\"7.0\"/></Parameters>");
+    ASSERT_TRUE (presets().loadStateFromXmlFile (source));
+
+    const auto target = presetsDir().getChildFile ("out.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+
+    // The attributes after the first long one continue on a line indented by 2 + "PARAM" + 1,
+    // each still led by its separating space.
+    EXPECT_TRUE (bytesOf (target).startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Parameters>\r\n"
+                                              "  <PARAM note=\"" + note + "\"\r\n"
+                                              + juce::String::repeatedString (" ", 8) + " id=\"knee\" value=\"7.0\"/>\r\n"));
+}
+
+TEST_F (PresetFixture, SaveAndLoadRoundTripTheWholeState)
+{
+    presets().loadFactoryPreset (3);
+    set ("chartEnable", 0);
+    const auto saved = allValues();
+    const auto target = presetsDir().getChildFile ("Round.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+
+    presets().loadFactoryPreset (7);
+    set ("chartEnable", 1);
+    ASSERT_TRUE (presets().loadStateFromXmlFile (target));
+    EXPECT_EQ (allValues(), saved);
+
+    // Loading never renames the current preset: that is the callers' business.
+    EXPECT_EQ (current(), (CurrentPreset { "Brickwall Limiter", 7, false }));
+
+    const auto again = presetsDir().getChildFile ("Again.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (again));
+    EXPECT_EQ (bytesOf (again), bytesOf (target));
+}
+
+TEST_F (PresetFixture, SavingOverAnExistingFileReplacesItAndLeavesNoTemporaryFile)
+{
+    const auto reference = home.folder().getChildFile ("reference.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (reference));
+
+    const auto target = writeText (presetsDir().getChildFile ("Drums.qvnpreset"), "old content");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+    EXPECT_EQ (bytesOf (target), bytesOf (reference));
+    EXPECT_EQ (temporaryFilesIn (presetsDir()), 0);
+    EXPECT_EQ (presetsDir().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
+//==============================================================================
+TEST_F (PresetFixture, FailedSaveKeepsTheTargetAndLeavesNoTemporaryFile)
+{
+    const auto existing = writeText (presetsDir().getChildFile ("Keep.qvnpreset"), "precious");
+    const auto missingFolder = presetsDir().getChildFile ("missing");
+    const auto folderInPlace = presetsDir().getChildFile ("Folder.qvnpreset");
+    folderInPlace.createDirectory();
+    const auto emptyFolderInPlace = presetsDir().getChildFile ("Empty.qvnpreset");
+    emptyFolderInPlace.createDirectory();
+    writeText (folderInPlace.getChildFile ("inside.txt"), "x");
+
+    EXPECT_FALSE (presets().saveStateToXmlFile (missingFolder.getChildFile ("A.qvnpreset")));
+    EXPECT_FALSE (missingFolder.exists()) << "a missing folder must not be created";
+
+    EXPECT_FALSE (presets().saveStateToXmlFile (folderInPlace));
+    EXPECT_TRUE (folderInPlace.getChildFile ("inside.txt").existsAsFile());
+    EXPECT_FALSE (presets().saveStateToXmlFile (emptyFolderInPlace));
+    EXPECT_TRUE (emptyFolderInPlace.isDirectory());
+
+    EXPECT_FALSE (presets().saveStateToXmlFile (juce::File()));
+
+    {
+        // A disk that fills up mid-write: the stream takes a short write silently.
+        FileSizeLimit limit (200);
+        EXPECT_FALSE (presets().saveStateToXmlFile (existing));
+    }
+    EXPECT_EQ (bytesOf (existing), "precious");
+
+    EXPECT_EQ (temporaryFilesIn (presetsDir()), 0);
+}
+
+TEST_F (PresetFixture, SaveIntoReadOnlyFolderFailsAndKeepsTheTarget)
+{
+    const auto folder = presetsDir().getChildFile ("locked");
+    const auto existing = writeText (folder.getChildFile ("Keep.qvnpreset"), "precious");
+    ASSERT_EQ (chmod (folder.getFullPathName().toRawUTF8(), 0555), 0);
+
+    if (folder.getChildFile ("probe").create().wasOk())
+    {
+        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+        GTEST_SKIP() << "permissions are not enforced for this user";
+    }
+
+    EXPECT_FALSE (presets().saveStateToXmlFile (existing));
+    EXPECT_EQ (bytesOf (existing), "precious");
+    EXPECT_EQ (temporaryFilesIn (folder), 0);
+    chmod (folder.getFullPathName().toRawUTF8(), 0755);
+}
+
+//==============================================================================
+TEST_F (PresetFixture, PartialDocumentSetsOnlyWhatItNames)
+{
+    set ("knee", 9);
+    const auto file = writeText (presetsDir().getChildFile ("t.xml"), stateText ({ { "threshold", "-42" } }));
+    ASSERT_TRUE (presets().loadStateFromXmlFile (file));
+    EXPECT_FLOAT_EQ (value ("threshold"), -42.0f);
+    EXPECT_FLOAT_EQ (value ("knee"), 9.0f);
+
+    set ("ratio", 12);
+    const auto noValue = writeText (presetsDir().getChildFile ("r.xml"), "<Parameters><PARAM id=\"ratio\"/></Parameters>");
+    ASSERT_TRUE (presets().loadStateFromXmlFile (noValue));
+    EXPECT_FLOAT_EQ (value ("ratio"), 4.0f);
+}
+
+TEST_F (PresetFixture, LowerCaseRootLoadsAndIsWrittenBackAsLoaded)
+{
+    const auto file = writeText (presetsDir().getChildFile ("l.xml"), stateText ({ { "mix", "40" } }, "parameters"));
+    ASSERT_TRUE (presets().loadStateFromXmlFile (file));
+    EXPECT_FLOAT_EQ (value ("mix"), 40.0f);
+
+    const auto target = presetsDir().getChildFile ("l.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+    EXPECT_TRUE (bytesOf (target).contains ("\r\n<parameters>\r\n"));
+    EXPECT_TRUE (bytesOf (target).endsWith ("</parameters>\r\n"));
+}
+
+TEST_F (PresetFixture, UnknownEntriesAreIgnoredButCarriedIntoTheNextSave)
+{
+    const auto file = writeText (presetsDir().getChildFile ("u.xml"),
+                                 stateText ({ { "futureKnob", "3" }, { "makeup", "2" } }));
+    const auto before = allValues();
+    ASSERT_TRUE (presets().loadStateFromXmlFile (file));
+
+    auto expected = before;
+    expected["makeup"] = 2.0f;
+    EXPECT_EQ (allValues(), expected);
+
+    const auto target = presetsDir().getChildFile ("u.qvnpreset");
+    ASSERT_TRUE (presets().saveStateToXmlFile (target));
+    EXPECT_TRUE (bytesOf (target).contains ("  <PARAM id=\"futureKnob\" value=\"3\"/>\r\n"));
+}
+
+TEST_F (PresetFixture, ValuesThatAreNoNumbersReadAsZeroBeforeClamping)
+{
+    // "nan" would otherwise pass the range's clamping and reach the signal chain.
+    const auto file = writeText (presetsDir().getChildFile ("n.xml"),
+                                 stateText ({ { "threshold", "nan" }, { "ratio", "abc" }, { "knee", "inf" },
+                                              { "makeup", "-nan" } }));
+    ASSERT_TRUE (presets().loadStateFromXmlFile (file));
+
+    EXPECT_FLOAT_EQ (value ("threshold"), 0.0f);
+    EXPECT_FLOAT_EQ (value ("ratio"), 1.0f);
+    EXPECT_FLOAT_EQ (value ("knee"), 20.0f);
+    EXPECT_FLOAT_EQ (value ("makeup"), 0.0f);
+}
+
+TEST_F (PresetFixture, RejectedFilesChangeNothing)
+{
+    const auto dir = presetsDir();
+    const auto fifo = dir.getChildFile ("pipe.qvnpreset");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+
+    const juce::String valid = stateText ({ { "threshold", "-40" }, { "ratio", "10" } });
+
+    struct Case { const char* what; juce::File file; } cases[] = {
+        { "missing", dir.getChildFile ("missing.qvnpreset") },
+        { "empty path", juce::File() },
+        { "directory", dir.getChildFile ("folder.qvnpreset") },
+        { "named pipe (opening it would block)", fifo },
+        { "empty", writeText (dir.getChildFile ("empty.qvnpreset"), "") },
+        { "blanks only", writeText (dir.getChildFile ("blank.qvnpreset"), "  \r\n ") },
+        { "not XML", writeText (dir.getChildFile ("text.qvnpreset"), "threshold = -40") },
+        { "binary", writeText (dir.getChildFile ("bin.qvnpreset"), "\x01\x02\x03\x7f") },
+        { "other root", writeText (dir.getChildFile ("root.qvnpreset"), stateText ({ { "threshold", "-40" } }, "State")) },
+        { "truncated", writeText (dir.getChildFile ("cut.qvnpreset"), valid.dropLastCharacters (20)) },
+        { "unclosed child", writeText (dir.getChildFile ("open.qvnpreset"), "<Parameters><PARAM id=\"ratio\" value=\"10\">") },
+        { "UTF-8 sequence cut off at the end", writeBytes (dir.getChildFile ("cut8.qvnpreset"), valid.toStdString() + "\xf0\x9f") },
+        { "stray continuation byte", writeBytes (dir.getChildFile ("stray.qvnpreset"), "<Parameters a=\"\x80\"><PARAM id=\"ratio\" value=\"10\"/></Parameters>") },
+        { "zero byte inside", writeBytes (dir.getChildFile ("zero.qvnpreset"), std::string ("<Parameters>\0<PARAM id=\"ratio\" value=\"10\"/></Parameters>", 56)) },
+    };
+    dir.getChildFile ("folder.qvnpreset").createDirectory();
+
+    set ("threshold", -7);
+    presets().loadFactoryPreset (5);
+    const auto before = allValues();
+    const auto fieldsBefore = current();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_FALSE (presets().loadStateFromXmlFile (c.file));
+        EXPECT_FALSE (presets().importPresetFile (c.file));
+        EXPECT_EQ (allValues(), before);
+        EXPECT_EQ (current(), fieldsBefore);
+    }
+}
+
+TEST_F (PresetFixture, UnreadableFileChangesNothing)
+{
+    const auto file = writeText (presetsDir().getChildFile ("secret.qvnpreset"), stateText ({ { "threshold", "-40" } }));
+    ASSERT_EQ (chmod (file.getFullPathName().toRawUTF8(), 0), 0);
+
+    if (juce::FileInputStream (file).openedOk())
+        GTEST_SKIP() << "permissions are not enforced for this user";
+
+    const auto before = allValues();
+    EXPECT_FALSE (presets().loadStateFromXmlFile (file));
+    EXPECT_EQ (allValues(), before);
+}
+
+//==============================================================================
+// Hostile files: each must be answered within a second and without holding on to 100 MB.
+TEST_F (PresetFixture, HostileFilesAreRefusedInBoundedTimeAndMemory)
+{
+    const auto dir = presetsDir();
+
+    auto huge = dir.getChildFile ("huge.qvnpreset");
+    {
+        // 40 MB: a valid state padded with blanks
+        juce::FileOutputStream out (huge);
+        out << "<Parameters><PARAM id=\"threshold\" value=\"-40\"/>";
+        const std::string padding (1 << 20, ' ');
+        for (int i = 0; i < 40; ++i)
+            out.write (padding.data(), padding.size());
+        out << "</Parameters>";
+    }
+
+    juce::String deep = "<Parameters>";
+    for (int i = 0; i < 100000; ++i) deep << "<a>";
+    for (int i = 0; i < 100000; ++i) deep << "</a>";
+    deep << "<PARAM id=\"threshold\" value=\"-40\"/></Parameters>";
+
+    juce::String laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [\n<!ENTITY lol \"lol\">\n";
+    for (int i = 1; i < 10; ++i)
+    {
+        laughs << "<!ENTITY lol" << i << " \"";
+        for (int k = 0; k < 10; ++k)
+            laughs << "&lol" << (i > 1 ? juce::String (i - 1) : juce::String()) << ";";
+        laughs << "\">\n";
+    }
+    laughs << "]>\n<Parameters><PARAM id=\"threshold\" value=\"-40\" note=\"&lol9;\"/></Parameters>";
+
+    struct Case { const char* what; juce::File file; } cases[] = {
+        { "40 MB file", huge },
+        { "100000 nested elements", writeText (dir.getChildFile ("deep.qvnpreset"), deep) },
+        { "nested entity expansion", writeText (dir.getChildFile ("laughs.qvnpreset"), laughs) },
+    };
+
+    const auto before = allValues();
+    const auto peakBefore = peakResidentKb();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto start = Clock::now();
+        EXPECT_FALSE (presets().loadStateFromXmlFile (c.file));
+        const auto ms = millisecondsSince (start);
+        RecordProperty (c.file.getFileNameWithoutExtension().toStdString() + "_ms", juce::String (ms, 3).toStdString());
+        EXPECT_LT (ms, 1000.0);
+        EXPECT_EQ (allValues(), before);
+    }
+
+    RecordProperty ("peak_growth_kb", (int) (peakResidentKb() - peakBefore));
+    EXPECT_LT (peakResidentKb() - peakBefore, 100 * 1024);
+}
+
+TEST_F (PresetFixture, FilesUpToOneMegabyteAreReadAndLargerOnesRefusedUnread)
+{
+    // A valid state padded with a comment to exactly the limit still loads.
+    const std::string head = "<Parameters><PARAM id=\"threshold\" value=\"-40\"/><!--";
+    const std::string tail = "--></Parameters>";
+    const auto limit = (size_t) (1024 * 1024);
+    const auto file = writeBytes (presetsDir().getChildFile ("big.qvnpreset"),
+                                  head + std::string (limit - head.size() - tail.size(), 'c') + tail);
+    ASSERT_EQ (file.getSize(), (juce::int64) limit);
+
+    auto start = Clock::now();
+    EXPECT_TRUE (presets().loadStateFromXmlFile (file));
+    EXPECT_LT (millisecondsSince (start), 1000.0);
+    EXPECT_FLOAT_EQ (value ("threshold"), -40.0f);
+
+    // One byte more and it is refused.
+    writeBytes (file, head + std::string (limit - head.size() - tail.size() + 1, 'c') + tail);
+    set ("threshold", -10);
+    EXPECT_FALSE (presets().loadStateFromXmlFile (file));
+    EXPECT_FLOAT_EQ (value ("threshold"), -10.0f);
+
+    // The most elements a file of that size can hold, all of them unknown: accepted or not, quick
+    // and small, and never a partial load.
+    const std::string entry = "<PARAM id=\"x\" value=\"1\"/>";
+    std::string body = "<Parameters>";
+    while (body.size() + entry.size() + 64 < limit)
+        body += entry;
+    writeBytes (file, body + "<PARAM id=\"threshold\" value=\"-40\"/></Parameters>");
+
+    const auto peakBefore = peakResidentKb();
+    start = Clock::now();
+    const auto loaded = presets().loadStateFromXmlFile (file);
+    const auto ms = millisecondsSince (start);
+    RecordProperty ("many_elements_ms", juce::String (ms, 3).toStdString());
+    EXPECT_LT (ms, 1000.0);
+    EXPECT_LT (peakResidentKb() - peakBefore, 100 * 1024);
+    EXPECT_FLOAT_EQ (value ("threshold"), loaded ? -40.0f : -10.0f);
+}
+
+TEST_F (PresetFixture, Utf16FileWithByteOrderMarkLoads)
+{
+    const auto text = stateText ({ { "knee", "12" } });
+    std::string bytes = "\xff\xfe";
+    for (auto c : text.toStdString())
+    {
+        bytes += c;
+        bytes += '\0';
+    }
+
+    ASSERT_TRUE (presets().loadStateFromXmlFile (writeBytes (presetsDir().getChildFile ("wide.xml"), bytes)));
+    EXPECT_FLOAT_EQ (value ("knee"), 12.0f);
+}
+
+//==============================================================================
+TEST_F (PresetFixture, PresetMapSnapsClampsAndSkipsUnknownIdentifiers)
+{
+    const auto before = allValues();
+
+    presets().applyPresetMap ({ { "threshold", -100.0f }, { "attack", 0.83f }, { "Threshold", -3.0f },
+                                { "nonsense", 1.0f }, { "styleLock", 1.0f } });
+
+    auto expected = before;
+    expected["threshold"] = -60.0f;
+    expected["attack"] = 0.8f;
+    expected["styleLock"] = 1.0f;
+
+    for (const auto& [id, v] : expected)
+        EXPECT_NEAR (value (id), v, 1.0e-5f) << id;
+
+    EXPECT_EQ (current(), (CurrentPreset { "Default (Clean Studio)", 0, false }));
+}
+
+//==============================================================================
+TEST_F (PresetFixture, SavingAndLoadingOnePresetFileTakesMilliseconds)
+{
+    presets().loadFactoryPreset (6);
+    const auto target = presetsDir().getChildFile ("Timed.qvnpreset");
+    constexpr int runs = 50;
+
+    std::vector<double> saveMs, loadMs;
+    for (int i = 0; i < runs; ++i)
+    {
+        auto start = Clock::now();
+        ASSERT_TRUE (presets().saveStateToXmlFile (target));
+        saveMs.push_back (millisecondsSince (start));
+
+        start = Clock::now();
+        ASSERT_TRUE (presets().loadStateFromXmlFile (target));
+        loadMs.push_back (millisecondsSince (start));
+    }
+
+    std::sort (saveMs.begin(), saveMs.end());
+    std::sort (loadMs.begin(), loadMs.end());
+    RecordProperty ("save_median_us", (int) (saveMs[runs / 2] * 1000.0));
+    RecordProperty ("load_median_us", (int) (loadMs[runs / 2] * 1000.0));
+    std::cout << "save median " << saveMs[runs / 2] << " ms (max " << saveMs.back() << "), load median "
+              << loadMs[runs / 2] << " ms (max " << loadMs.back() << ")\n";
+
+    // The message thread must not stall noticeably on a preset click.
+    EXPECT_LT (loadMs[runs / 2], 50.0);
+    EXPECT_LT (saveMs[runs / 2], 250.0);
+}
