@@ -1,8 +1,10 @@
 #include "SpectrumVisualizer.h"
 
+#include "editor/controls/AppFonts.h"
 #include "processor/SpectrumFifo.h"
 
 #include <cmath>
+#include <cstdio>
 
 const std::array<float, SpectrumVisualizer::numBands> SpectrumVisualizer::isoCenters {
     25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 80.0f, 100.0f, 125.0f, 160.0f, 200.0f,
@@ -181,7 +183,609 @@ void SpectrumVisualizer::setChartEnabled (bool enabled)
     repaint();
 }
 
-void SpectrumVisualizer::paint (juce::Graphics&)
+//==============================================================================
+// Geometry
+
+namespace
 {
-    // Nothing drawn yet: the chart's drawing arrives with its painting code.
+// Text and 1-px line positions are whole pixels, truncated towards zero.
+float truncated (float v) noexcept { return (float) (int) v; }
+
+constexpr int dbfsGridLevels[] { 0, -12, -24, -36, -48, -60 };
+constexpr int harmonicScaleLevels[] { 12, 9, 6, 3, 0 };
+
+struct FrequencyLabel { float hz; const char* text; };
+constexpr FrequencyLabel frequencyGridLabels[] {
+    { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 250.0f, "250" }, { 500.0f, "500" },
+    { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" }
+};
+
+// Levels from -64 dBFS at the plot's bottom to +6 dBFS at its top.
+constexpr float levelFloorDb = -64.0f;
+constexpr float levelSpanDb = 70.0f;
+} // namespace
+
+juce::Rectangle<float> SpectrumVisualizer::getPlotArea() const noexcept
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto plotWidth = juce::jmax (juce::jmax (w - 36.0f, 0.0f) - 36.0f, 0.0f);
+    const auto plotHeight = juce::jmax (juce::jmax (h - 66.0f, 0.0f) - 18.0f, 0.0f);
+    return { plotLeft, plotTop, plotWidth, plotHeight };
+}
+
+float SpectrumVisualizer::frequencyToX (float hz) const noexcept
+{
+    // Written so that NaN lands on the left edge rather than poisoning the geometry.
+    const auto position = hz >= minHz ? std::log10 (juce::jmin (hz, maxHz) / minHz) / 3.0f : 0.0f;
+    return plotLeft + getPlotArea().getWidth() * position;
+}
+
+float SpectrumVisualizer::xToFrequency (float x) const noexcept
+{
+    const auto t = (x - plotLeft) / getPlotArea().getWidth();
+    if (! (t >= 0.0f))
+        return minHz;
+
+    return minHz * std::pow (1000.0f, juce::jmin (t, 1.0f));
+}
+
+float SpectrumVisualizer::levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept
+{
+    const auto t = numColumns > 1 ? (float) column / (float) (numColumns - 1) : 0.0f;
+    const auto hz = minHz * std::pow (1000.0f, t);
+
+    // Bins are read at the rate the audio really runs at. At low rates 20 kHz lies beyond the
+    // last bin: the level is held there instead of being extrapolated.
+    const auto bin = juce::jlimit (0.0f, (float) (numBins - 1), hz / binWidthHz);
+    const auto k = juce::jlimit (0, numBins - 2, (int) bin);
+    const auto fraction = bin - (float) k;
+    return (1.0f - fraction) * spectrum[(size_t) k] + fraction * spectrum[(size_t) k + 1];
+}
+
+juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spectrum,
+                                                  juce::Rectangle<float> area) const
+{
+    juce::Path path;
+    const auto n = (int) area.getWidth();
+    if (n < 3 || spectrum.size() < (size_t) numBins)
+        return path;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto d = levelAtColumn (spectrum, i, n);
+        const juce::Point<float> point (area.getX() + (float) i,
+                                        area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight());
+        if (i == 0)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+    }
+
+    return path;
+}
+
+juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> area) const
+{
+    juce::Path path;
+    const auto n = (int) area.getWidth();
+    if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
+        return path;
+
+    auto levelToY = [&area] (float d)
+    {
+        return area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight();
+    };
+
+    bool inRun = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto dIn = levelAtColumn (smoothInputDb, i, n);
+        const auto dOut = levelAtColumn (smoothOutputDb, i, n);
+        const auto x = area.getX() + (float) i;
+        const auto yIn = levelToY (dIn);
+
+        if (dOut > dIn - 0.5f && dOut > -60.0f)
+        {
+            if (! inRun)
+                path.startNewSubPath (x, yIn);
+
+            path.lineTo (x, levelToY (dOut));
+            inRun = true;
+        }
+        else if (inRun)
+        {
+            path.lineTo (x, yIn);
+            path.closeSubPath();
+            inRun = false;
+        }
+    }
+
+    if (inRun)
+        path.closeSubPath();
+
+    return path;
+}
+
+juce::String SpectrumVisualizer::formatChartFrequency (float hz)
+{
+    char text[48] {};
+
+    if (hz >= 10000.0f)
+        std::snprintf (text, sizeof (text), "%gk", (double) (hz / 1000.0f));
+    else if (hz >= 1000.0f)
+        std::snprintf (text, sizeof (text), "%.1fk", (double) (hz / 1000.0f));
+    else
+        std::snprintf (text, sizeof (text), "%ldHz", std::lround (hz));
+
+    return juce::String (text);
+}
+
+SpectrumVisualizer::Theme SpectrumVisualizer::themeFor (float style) noexcept
+{
+    if (style > 1.5f)
+        return { "TUBE | TRIODE", juce::Colour (0xffff3d00), juce::Colour (0xffb71c1c), juce::Colour (0xffff5252),
+                 juce::Colour (0xffff3d00), juce::Colour (0x0ad500f9) };
+
+    if (style > 0.5f)
+        return { "OPTO | 2ND SHEEN", juce::Colour (0xffffab00), juce::Colour (0xffff6f00), juce::Colour (0xffffb74d),
+                 juce::Colour (0xffffd54f), juce::Colour (0x0aff6f00) };
+
+    return { "FET | FAST ODD", juce::Colour (0xff00e5ff), juce::Colour (0xff0088cc), juce::Colour (0xff00d2ff),
+             juce::Colour (0xff00e5ff), juce::Colour (0x0aff3d00) };
+}
+
+//==============================================================================
+// Painting
+
+void SpectrumVisualizer::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const juce::Rectangle<float> bounds (0.0f, 0.0f, w, h);
+    const auto theme = themeFor (styleValue);
+
+    g.setColour (juce::Colour (0x60000000));
+    g.fillRoundedRectangle (bounds.translated (0.0f, 1.5f), 6.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0d13), 0.0f, 0.0f, juce::Colour (0xff05070a), 0.0f, h, false));
+    g.fillRoundedRectangle (bounds, 6.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff333d4d), 0.0f, 0.0f, juce::Colour (0xff0d1015), w, h, false));
+    g.drawRoundedRectangle (bounds, 6.0f, 1.2f);
+
+    if (chartEnabled)
+    {
+        paintLevelAndFrequencyGrid (g, theme);
+
+        {
+            juce::Graphics::ScopedSaveState clipped (g);
+            g.reduceClipRegion (getPlotArea().toNearestInt());
+            paintHarmonicsBars (g, theme);
+            paintSpectra (g, theme);
+            paintBandLimits (g);
+        }
+
+        // The boxes may reach beyond the plot, so they are drawn after the clip ends.
+        paintBandBoxes (g);
+    }
+    else
+    {
+        paintDisabledPanel (g);
+    }
+
+    paintHeader (g, theme);
+}
+
+void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Theme& theme) const
+{
+    const auto plot = getPlotArea();
+    const auto plotWidth = plot.getWidth(), plotHeight = plot.getHeight();
+    const auto yb = plot.getBottom(), xr = plot.getRight();
+
+    g.setFont (AppFonts::bold (8.5f));
+    g.setColour (juce::Colour (0xff70819c));
+    g.drawText ("dBFS", juce::Rectangle<float> (2.0f, 51.0f, 30.0f, 13.0f), juce::Justification::right);
+
+    for (auto level : dbfsGridLevels)
+    {
+        const auto y = yb - ((float) level - levelFloorDb) / levelSpanDb * plotHeight;
+        const bool isZero = level == 0;
+
+        g.setColour (juce::Colour (isZero ? 0x35ff5252u : 0x14485c7eu));
+        g.drawHorizontalLine ((int) y, plotLeft, xr);
+        g.setColour (juce::Colour (isZero ? 0x80ff5252u : 0x35485c7eu));
+        g.drawLine (32.0f, y, plotLeft, y, 1.0f);
+        g.setFont (AppFonts::regular (9.0f));
+        g.setColour (juce::Colour (isZero ? 0xffff5252u : 0xff64748bu));
+        g.drawText (juce::String (level), juce::Rectangle<float> (2.0f, truncated (y - 7.0f), 30.0f, 14.0f),
+                    juce::Justification::right);
+    }
+
+    g.setFont (AppFonts::bold (9.0f));
+    g.setColour (theme.accent);
+    g.drawText ("+dB", juce::Rectangle<float> (truncated (xr + 4.0f), 51.0f, 32.0f, 13.0f), juce::Justification::left);
+
+    for (auto value : harmonicScaleLevels)
+    {
+        const auto y = yb - (float) value / barMax * plotHeight;
+
+        g.setColour (theme.accent.withAlpha ((juce::uint8) 0xbf));
+        g.drawLine (xr, y, xr + 4.0f, y, 1.0f);
+        g.setColour (theme.accent.withAlpha ((juce::uint8) 0x1a));
+        g.drawHorizontalLine ((int) y, xr - 50.0f, xr);
+        g.setFont (AppFonts::bold (8.5f));
+        g.setColour (theme.accent.withAlpha ((juce::uint8) 0xd9));
+        g.drawText (value == 0 ? juce::String ("0") : "+" + juce::String (value),
+                    juce::Rectangle<float> (truncated (xr + 6.0f), truncated (y - 7.0f), 26.0f, 14.0f),
+                    juce::Justification::left);
+    }
+
+    g.setFont (AppFonts::bold (10.0f));
+    for (const auto& label : frequencyGridLabels)
+    {
+        const auto x = plotLeft + plotWidth * std::log10 (label.hz / minHz) / 3.0f;
+
+        g.setColour (juce::Colour (0x18485c7e));
+        g.drawVerticalLine ((int) x, plotTop, yb);
+        g.setColour (juce::Colour (0xff576785));
+        g.drawText (label.text, juce::Rectangle<float> (truncated (x - 18.0f), truncated (yb + 3.0f), 36.0f, 14.0f),
+                    juce::Justification::centred);
+    }
+}
+
+void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& theme) const
+{
+    const auto plot = getPlotArea();
+    const auto plotHeight = plot.getHeight();
+    const auto yb = plot.getBottom();
+
+    // Impact emphasis: quiet colouration draws the bars faint.
+    const auto a = juce::jlimit (0.25f, 1.0f, 0.85f * juce::jlimit (0.15f, 2.0f, colorImpactValue / 100.0f));
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto fc = isoCenters[(size_t) i];
+        const auto m = (bandLowHz * 0.85f <= fc && fc <= bandHighHz * 1.15f) ? 1.0f : 0.22f;
+        const auto xa = frequencyToX (fc / bandEdgeFactor) + 1.2f;
+        const auto xb = frequencyToX (fc * bandEdgeFactor) - 1.2f;
+        const auto bw = juce::jmax (xb - xa, 2.5f);
+
+        const juce::Rectangle<float> slot (xa, plotTop, bw, plotHeight);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (8.0f * m)));
+        g.fillRoundedRectangle (slot, 1.5f);
+        g.setColour (juce::Colour (0xff384c66).withAlpha ((juce::uint8) juce::roundToInt (12.0f * m)));
+        g.drawRoundedRectangle (slot, 1.5f, 0.6f);
+
+        const auto barHeight = juce::jlimit (0.0f, 1.0f, barLevel[i] / barMax) * plotHeight;
+        if (barHeight >= 1.0f)
+        {
+            const auto yT = yb - barHeight;
+            const juce::Rectangle<float> bar (xa, yT, bw, barHeight);
+
+            g.setGradientFill (juce::ColourGradient (theme.accent.withAlpha (0.46f * a * m), xa, yT,
+                                                     theme.barBase.withAlpha (0.03f * m), xa, yb, false));
+            g.fillRoundedRectangle (bar, 1.5f);
+            g.setColour (theme.accent.withAlpha (0.8f * a * m));
+            g.drawLine (xa + 0.5f, yT, xb - 0.5f, yT, 1.2f);
+            g.setColour (theme.accent.withAlpha (0.28f * a * m));
+            g.drawRoundedRectangle (bar, 1.5f, 0.6f);
+        }
+
+        const auto peak = barPeak[i];
+        const auto yP = yb - juce::jlimit (0.0f, 1.0f, peak / barMax) * plotHeight;
+        if (peak / barMax > 0.02f)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.92f * a * m));
+            g.drawLine (xa + 0.5f, yP, xb - 0.5f, yP, 1.4f);
+            g.setColour (theme.accent.withAlpha (0.45f * a * m));
+            g.drawLine (xa, yP, xb, yP, 2.5f);
+        }
+
+        // Only local maxima of the held peaks are labelled, so neighbouring labels don't pile up.
+        const bool isLocalMaximum = i == 0 || i == numBands - 1
+                                    || (peak >= barPeak[i - 1] && peak >= barPeak[i + 1]);
+        if (peak >= 1.5f && isLocalMaximum)
+        {
+            g.setFont (AppFonts::bold (7.5f));
+            g.setColour (theme.accent.withAlpha (0.95f * m));
+            g.drawText ("+" + juce::String (peak, 1),
+                        juce::Rectangle<float> (truncated (xa - 8.0f), truncated (juce::jmax (yP - 11.0f, 67.0f)),
+                                                truncated (bw + 16.0f), 10.0f),
+                        juce::Justification::centred);
+        }
+    }
+}
+
+void SpectrumVisualizer::paintSpectra (juce::Graphics& g, const Theme& theme) const
+{
+    const auto plot = getPlotArea();
+    const auto yb = plot.getBottom(), xr = plot.getRight();
+
+    const auto inputPath = buildSpectrumPath (smoothInputDb, plot);
+    const auto outputPath = buildSpectrumPath (smoothOutputDb, plot);
+
+    if (harmonicsActive && colorDriveValue > 0.5f)
+    {
+        const auto overlay = buildColorOverlayPath (plot);
+        if (! overlay.isEmpty())
+        {
+            const auto alpha = juce::jlimit (0.15f, 0.45f, 0.5f * (colorDriveValue / 100.0f) * (colorImpactValue / 100.0f));
+            g.setGradientFill (juce::ColourGradient (theme.overlayTop.withAlpha (alpha), plotLeft, plotTop,
+                                                     theme.overlayBottom, plotLeft, yb, false));
+            g.fillPath (overlay);
+        }
+    }
+
+    auto areaBelow = [&] (const juce::Path& curve)
+    {
+        juce::Path area (curve);
+        area.lineTo (xr, yb);
+        area.lineTo (plotLeft, yb);
+        area.closeSubPath();
+        return area;
+    };
+
+    if (! inputPath.isEmpty())
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x32647896), plotLeft, plotTop,
+                                                 juce::Colour (0x04111824), plotLeft, yb, false));
+        g.fillPath (areaBelow (inputPath));
+        g.setColour (juce::Colour (0xcc8fa0b5));
+        g.strokePath (inputPath, juce::PathStrokeType (1.3f));
+    }
+
+    if (! outputPath.isEmpty())
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x28ff6d00), plotLeft, plotTop,
+                                                 juce::Colour (0x02ff6d00), plotLeft, yb, false));
+        g.fillPath (areaBelow (outputPath));
+
+        juce::ColourGradient line (juce::Colour (0xffff9100), plotLeft, 0.0f, juce::Colour (0xff00e5ff), xr, 0.0f, false);
+        line.addColour (0.28, juce::Colour (0xffffab00));
+        line.addColour (0.58, juce::Colour (0xffff3d00));
+        line.addColour (0.78, juce::Colour (0xfff50057));
+        line.addColour (0.94, juce::Colour (0xff00e5ff));
+        g.setGradientFill (line);
+        g.strokePath (outputPath, juce::PathStrokeType (2.2f));
+        g.setColour (juce::Colour (0x73ffffff));
+        g.strokePath (outputPath, juce::PathStrokeType (0.75f));
+    }
+}
+
+void SpectrumVisualizer::paintBandLimits (juce::Graphics& g) const
+{
+    const auto plot = getPlotArea();
+    const auto plotHeight = plot.getHeight();
+    const auto yb = plot.getBottom(), xr = plot.getRight();
+    const auto xL = frequencyToX (bandLowHz);
+    const auto xH = frequencyToX (bandHighHz);
+
+    g.setColour (juce::Colour (0x6504070d));
+    if (bandLowHz > 22.0f)
+        g.fillRect (juce::Rectangle<float> (plotLeft, plotTop, xL - plotLeft, plotHeight));
+    if (bandHighHz < 19800.0f)
+        g.fillRect (juce::Rectangle<float> (xH, plotTop, xr - xH, plotHeight));
+
+    if (isBandSplit() && xH > xL)
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x7000e5ff), xL, plotTop,
+                                                 juce::Colour (0x70ff7043), xH, plotTop, false));
+        g.fillRect (juce::Rectangle<float> (xL, plotTop, xH - xL, 1.0f));
+    }
+
+    // A wide faint line under a thin bright one: the marker reads as a grabbable handle.
+    g.setColour (juce::Colour (0x3300e5ff));
+    g.drawLine (xL, plotTop, xL, yb, 5.0f);
+    g.setColour (juce::Colour (0xff00e5ff));
+    g.drawLine (xL, plotTop, xL, yb, 1.8f);
+    g.setColour (juce::Colour (0x33ff7043));
+    g.drawLine (xH, plotTop, xH, yb, 5.0f);
+    g.setColour (juce::Colour (0xffff7043));
+    g.drawLine (xH, plotTop, xH, yb, 1.8f);
+}
+
+void SpectrumVisualizer::paintBandBoxes (juce::Graphics& g) const
+{
+    struct Box { float x; float hz; juce::uint32 fill, outline, text; };
+    const Box boxes[] {
+        { frequencyToX (bandLowHz), bandLowHz, 0xff0a1622, 0xff00e5ff, 0xff00f5d4 },
+        { frequencyToX (bandHighHz), bandHighHz, 0xff200f07, 0xffff7043, 0xffffab91 }
+    };
+
+    g.setFont (AppFonts::bold (8.5f));
+    for (const auto& box : boxes)
+    {
+        const juce::Rectangle<float> area (box.x - 31.0f, 52.0f, 62.0f, 13.0f);
+        g.setColour (juce::Colour (box.fill));
+        g.fillRoundedRectangle (area, 3.0f);
+        g.setColour (juce::Colour (box.outline));
+        g.drawRoundedRectangle (area, 3.0f, 1.0f);
+        g.setColour (juce::Colour (box.text));
+        g.drawText (formatChartFrequency (box.hz), area, juce::Justification::centred);
+    }
+}
+
+void SpectrumVisualizer::paintDisabledPanel (juce::Graphics& g) const
+{
+    const auto plot = getPlotArea();
+    const auto plotWidth = plot.getWidth(), plotHeight = plot.getHeight();
+    const auto yb = plot.getBottom(), xr = plot.getRight();
+
+    g.setColour (juce::Colour (0x07485c7e));
+    if (plotHeight > 0.0f)
+        for (int k = 1; k <= 9; ++k)
+            g.drawVerticalLine ((int) (plotLeft + (float) k / 10.0f * plotWidth), plotTop, yb);
+    if (plotWidth > 0.0f)
+        for (int k = 2; k <= 8; k += 2)
+            g.drawHorizontalLine ((int) (plotTop + (float) k / 10.0f * plotHeight), plotLeft, xr);
+
+    // Centred on the plot, not limited to it: a small chart lets the panel overhang.
+    const auto px = plotLeft + (plotWidth - 330.0f) / 2.0f;
+    const auto py = plotTop + (plotHeight - 62.0f) / 2.0f;
+    const juce::Rectangle<float> panel (px, py, 330.0f, 62.0f);
+
+    g.setColour (juce::Colour (0x45000000));
+    g.fillRoundedRectangle (panel.translated (0.0f, 2.0f), 6.0f);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff121722), px, py, juce::Colour (0xff080b10), px, py + 62.0f, false));
+    g.fillRoundedRectangle (panel, 6.0f);
+    g.setColour (juce::Colour (0xff253042));
+    g.drawRoundedRectangle (panel, 6.0f, 1.0f);
+
+    g.setColour (juce::Colour (0x2000e5ff));
+    g.fillEllipse (px + 15.0f, py + 24.0f, 14.0f, 14.0f);
+    g.setColour (juce::Colour (0xff485a73));
+    g.fillEllipse (px + 18.5f, py + 27.5f, 7.0f, 7.0f);
+
+    g.setFont (AppFonts::bold (11.5f));
+    g.setColour (juce::Colour (0xff90a2b8));
+    g.drawText ("CHART DISPLAY DISABLED", juce::Rectangle<float> (truncated (px + 38.0f), truncated (py + 14.0f), 260.0f, 16.0f),
+                juce::Justification::left);
+
+    g.setFont (AppFonts::regular (9.5f));
+    g.setColour (juce::Colour (0xff576785));
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("Real-time FFT paused \xe2\x80\xa2 0% CPU & zero DAW lag")),
+                juce::Rectangle<float> (truncated (px + 38.0f), truncated (py + 32.0f), 260.0f, 14.0f),
+                juce::Justification::left);
+}
+
+void SpectrumVisualizer::paintHeader (juce::Graphics& g, const Theme& theme) const
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    const auto legendAlpha = (juce::uint8) (chartEnabled ? 0xff : 0x59);
+    const auto dimmed = juce::Colour (0xff576785);
+
+    const auto headerHeight = juce::jmin (juce::jmax (h - 8.0f, 0.0f), 48.0f);
+    const juce::Rectangle<float> header (4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), headerHeight);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff141824), 4.0f, 4.0f,
+                                             juce::Colour (0xff0a0d13), 4.0f, 4.0f + headerHeight, false));
+    g.fillRoundedRectangle (header, 4.0f);
+    g.setColour (juce::Colour (0xff283344));
+    g.drawRoundedRectangle (header, 4.0f, 1.0f);
+
+    g.setFont (AppFonts::bold (9.5f));
+    g.setColour (chartEnabled ? juce::Colour (0xff00d2ff) : dimmed);
+    g.drawText ("CROSSOVER & SPECTRUM", juce::Rectangle<float> (10.0f, 24.0f, 160.0f, 13.0f), juce::Justification::left);
+
+    g.setFont (AppFonts::bold (8.0f));
+    g.setColour (juce::Colour (0xff8fa0b5).withAlpha (legendAlpha));
+    g.fillEllipse (10.0f, 41.5f, 4.0f, 4.0f);
+    g.drawText ("DRY", juce::Rectangle<float> (18.0f, 38.0f, 22.0f, 12.0f), juce::Justification::left);
+    g.setColour (juce::Colour (0xffff3d00).withAlpha (legendAlpha));
+    g.fillEllipse (44.0f, 41.5f, 4.0f, 4.0f);
+    g.setColour (juce::Colour (0xffffab00).withAlpha (legendAlpha));
+    g.drawText ("COLOR", juce::Rectangle<float> (52.0f, 38.0f, 34.0f, 12.0f), juce::Justification::left);
+    g.setColour (theme.accent.withAlpha (legendAlpha));
+    g.fillRect (juce::Rectangle<float> (90.0f, 40.5f, 3.0f, 7.0f));
+    g.drawText ("+HARM", juce::Rectangle<float> (96.0f, 38.0f, 46.0f, 12.0f), juce::Justification::left);
+
+    g.setFont (AppFonts::bold (10.0f));
+    const juce::Rectangle<float> bandTextArea (244.0f, 19.0f, 120.0f, 18.0f);
+    if (isBandSplit())
+    {
+        g.setColour (juce::Colour (0xff00f5d4));
+        g.drawText ("SPLIT: " + formatChartFrequency (bandLowHz) + " - " + formatChartFrequency (bandHighHz),
+                    bandTextArea, juce::Justification::left);
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xff60738c));
+        g.drawText ("FULL SPECTRUM", bandTextArea, juce::Justification::left);
+    }
+
+    g.setFont (AppFonts::bold (9.5f));
+    g.setColour (chartEnabled ? theme.titleColour : dimmed);
+    g.drawText (theme.title, juce::Rectangle<float> (374.0f, 19.0f, 88.0f, 18.0f), juce::Justification::left);
+
+    const juce::Rectangle<float> badge (474.0f, 19.0f, 74.0f, 18.0f);
+    g.setColour (juce::Colour (0xff0f151f));
+    g.fillRoundedRectangle (badge, 3.5f);
+    g.setColour (harmonicsActive ? theme.accent.withAlpha ((juce::uint8) (chartEnabled ? 0xa6 : 0x59)) : juce::Colour (0xff384c66));
+    g.drawRoundedRectangle (badge, 3.5f, 1.0f);
+    g.setFont (AppFonts::bold (8.5f));
+    g.setColour (harmonicsActive ? theme.accent.withAlpha ((juce::uint8) (chartEnabled ? 0xff : 0x99)) : juce::Colour (0xff70819c));
+    g.drawText ("IMP: " + juce::String ((juce::int64) std::llround (colorImpactValue)) + "%", badge, juce::Justification::centred);
+}
+
+//==============================================================================
+// Band-limit handles: the marker lines themselves, found by horizontal distance alone.
+
+void SpectrumVisualizer::mouseMove (const juce::MouseEvent& e)
+{
+    if (! chartEnabled)
+    {
+        setMouseCursor (juce::MouseCursor());
+        return;
+    }
+
+    const auto px = e.position.x;
+    const bool nearHandle = std::abs (px - frequencyToX (bandLowHz)) <= hoverDistancePx
+                            || std::abs (px - frequencyToX (bandHighHz)) <= hoverDistancePx;
+    setMouseCursor (nearHandle ? juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor) : juce::MouseCursor());
+}
+
+void SpectrumVisualizer::mouseDown (const juce::MouseEvent& e)
+{
+    if (! chartEnabled)
+    {
+        dragTarget = 0;
+        return;
+    }
+
+    const auto px = e.position.x;
+    const auto lowDistance = std::abs (px - frequencyToX (bandLowHz));
+    const auto highDistance = std::abs (px - frequencyToX (bandHighHz));
+
+    if (lowDistance <= pickDistancePx && lowDistance <= highDistance)
+        dragTarget = 1;
+    else if (highDistance <= pickDistancePx)
+        dragTarget = 2;
+    else
+        dragTarget = 0;
+}
+
+void SpectrumVisualizer::mouseDrag (const juce::MouseEvent& e)
+{
+    // A plot without width has no frequency axis to drag along.
+    if (! chartEnabled || dragTarget == 0 || getPlotArea().getWidth() <= 0.0f)
+        return;
+
+    const auto hz = xToFrequency (e.position.x);
+
+    // Only the dragged limit moves, and it keeps the minimum gap to the other one.
+    if (dragTarget == 2)
+        bandHighHz = hz < bandLowHz + minBandGapHz ? bandLowHz + minBandGapHz : juce::jmin (hz, maxHz);
+    else if (dragTarget == 1)
+        bandLowHz = hz < minHz ? minHz : juce::jmin (hz, bandHighHz - minBandGapHz);
+
+    repaint();
+    reportBandLimits();
+}
+
+void SpectrumVisualizer::mouseUp (const juce::MouseEvent&)
+{
+    dragTarget = 0;
+}
+
+void SpectrumVisualizer::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (! chartEnabled)
+        return;
+
+    const auto px = e.position.x;
+    const auto lowDistance = std::abs (px - frequencyToX (bandLowHz));
+    const auto highDistance = std::abs (px - frequencyToX (bandHighHz));
+
+    if (highDistance > lowDistance)
+        bandLowHz = minHz;
+    else
+        bandHighHz = maxHz;
+
+    repaint();
+    reportBandLimits();
+}
+
+void SpectrumVisualizer::reportBandLimits()
+{
+    if (onBandLimitsChanged)
+        onBandLimitsChanged (bandLowHz, bandHighHz);
 }
