@@ -59,7 +59,7 @@ int main (int argc, char** argv)
     const juce::String filter = argc > 2 ? argv[2] : "";
 
     SnapshotTable all;
-    for (const auto& table : { controlSnapshots(), curveSnapshots() })
+    for (const auto& table : { controlSnapshots(), curveSnapshots(), editorPaintingSnapshots(), chartSnapshots(), editorSnapshots() })
         all.insert (all.end(), table.begin(), table.end());
 
     if (! outputFolder.createDirectory())

@@ -18,6 +18,9 @@ using SnapshotTable = std::vector<Snapshot>;
 // One table per area; SnapshotTool.cpp lists them.
 SnapshotTable controlSnapshots();
 SnapshotTable curveSnapshots();
+SnapshotTable editorPaintingSnapshots();
+SnapshotTable editorSnapshots();
+SnapshotTable chartSnapshots();
 
 namespace snapshots
 {

@@ -1,0 +1,434 @@
+// Everything the editor window draws itself: background, frame, screws, title plate, panels,
+// logo and the live metering station. Children (knobs, buttons, chart, curve) paint over this.
+#include "editor/QuorvaneAudioProcessorEditor.h"
+
+#include "editor/controls/AppFonts.h"
+
+#include <cmath>
+
+namespace
+{
+using Rect = juce::Rectangle<float>;
+
+constexpr auto centred = juce::Justification::centred;
+constexpr auto leftTop = juce::Justification::left; // no vertical flag: the text sits at the top
+
+// A vertical or diagonal two-colour gradient between two points.
+juce::ColourGradient gradient (juce::uint32 from, float x1, float y1, juce::uint32 to, float x2, float y2)
+{
+    return juce::ColourGradient (juce::Colour (from), x1, y1, juce::Colour (to), x2, y2, false);
+}
+
+// The same gradient with stops in between, given as (position, colour) pairs.
+juce::ColourGradient gradient (juce::uint32 from, float x1, float y1, juce::uint32 to, float x2, float y2,
+                               std::initializer_list<std::pair<double, juce::uint32>> innerStops)
+{
+    auto result = gradient (from, x1, y1, to, x2, y2);
+    for (const auto& [position, colour] : innerStops)
+        result.addColour (position, juce::Colour (colour));
+    return result;
+}
+
+// A one-pixel line; nothing at all when its length is zero or negative.
+void line (juce::Graphics& g, int x, int y, int w, int h)
+{
+    if (w > 0 && h > 0)
+        g.fillRect (x, y, w, h);
+}
+
+void text (juce::Graphics& g, const juce::String& s, Rect area, juce::Justification justification)
+{
+    g.drawText (s, area, justification, true);
+}
+
+int truncated (float v) { return (int) v; }
+
+float levelDb (float linear)
+{
+    return linear > 0.00001f ? 20.0f * std::log10 (linear) : -60.0f;
+}
+
+juce::String levelText (float db)
+{
+    if (db <= -49.5f)
+        return "-inf";
+    if (db >= 0.05f)
+        return "+" + juce::String (db, 1) + " dB";
+    if (std::abs (db) < 0.05f)
+        return "0.0 dB";
+    return juce::String (db, 1) + " dB";
+}
+
+juce::Colour levelColour (float db)
+{
+    if (db >= 0.0f)   return juce::Colour (0xffa5f3fc);
+    if (db >= -6.0f)  return juce::Colour (0xff38bdf8);
+    if (db > -49.5f)  return juce::Colour (0xff0ea5e9);
+    return juce::Colour (0xff1e3a5f);
+}
+} // namespace
+
+void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const auto W = (float) getWidth();
+    const auto H = (float) getHeight();
+    const auto Wi = getWidth();
+    const auto Hi = getHeight();
+
+    // Background, a faint sheen from the left and a glow under the header.
+    g.setGradientFill (gradient (0xff20242b, 0, 0, 0xff0e1014, W, H, { { 0.35, 0xff181b21 }, { 0.75, 0xff121419 } }));
+    g.fillRect (Rect (0, 0, W, H));
+
+    // The final transparent stop ends the sheen at 0.45 W instead of tinting the rest of the window.
+    g.setGradientFill (gradient (0x00000000, 0, 0, 0x1ec0d0e0, 0.45f * W, 0,
+                                 { { 0.7, 0x0c90a8c0 }, { 1.0, 0x00000000 } }));
+    g.fillRect (Rect (0, 0, W, H));
+
+    g.setGradientFill (gradient (0x14a0b4cc, 0, 120, 0x00000000, 0.7f * W, 320));
+    g.fillRect (Rect (0, 75, W, 280));
+
+    // Bevelled window edge: lit from the top left, shaded at the bottom right.
+    g.setColour (juce::Colour (0xff4b5563));
+    line (g, 0, 0, Wi, 1);
+    line (g, 0, 0, 1, Hi);
+    g.setColour (juce::Colour (0xff374151));
+    line (g, 1, 1, Wi - 2, 1);
+    line (g, 1, 1, 1, Hi - 2);
+    g.setColour (juce::Colour (0xff050608));
+    line (g, 0, Hi - 1, Wi, 1);
+    line (g, Wi - 1, 0, 1, Hi);
+    g.setColour (juce::Colour (0xff0a0c10));
+    line (g, 1, Hi - 2, Wi - 2, 1);
+    line (g, Wi - 2, 1, 1, Hi - 2);
+    g.setColour (juce::Colour (0xff1f242d));
+    g.drawRect (Rect (4, 4, W - 8, H - 8), 1.0f);
+
+    drawHardwareScrew (g, 11, 11, 5.5f);
+    drawHardwareScrew (g, W - 11, 11, 5.5f);
+    drawHardwareScrew (g, 11, H - 11, 5.5f);
+    drawHardwareScrew (g, W - 11, H - 11, 5.5f);
+    drawHardwareScrew (g, 11, 256, 5.0f);
+    drawHardwareScrew (g, W - 11, 256, 5.0f);
+
+    // Header band; a window lower than the band gets a band of its full height.
+    const auto hh = juce::jmin (H, 75.0f);
+    g.setGradientFill (gradient (0xff171a21, 0, 0, 0xff0d0f13, 0, hh));
+    g.fillRect (Rect (0, 0, W, hh));
+    g.setColour (juce::Colour (0xff374151));
+    line (g, 0, truncated (hh - 1), Wi, 1);
+    g.setColour (juce::Colour (0xff08090c));
+    line (g, 0, truncated (hh), Wi, 1);
+
+    // Title plate.
+    {
+        const Rect plate (18, 12, 222, 52);
+        g.setColour (juce::Colour (0xa0000000));
+        g.fillRoundedRectangle (Rect (18, 15, 222, 52), 5);
+        g.setColour (juce::Colour (0x50000000));
+        g.fillRoundedRectangle (Rect (18, 17, 222, 52), 6);
+
+        g.setGradientFill (gradient (0xff343a46, 18, 12, 0xff15181f, 18, 64,
+                                     { { 0.15, 0xff2b313c }, { 0.5, 0xff20252e }, { 0.85, 0xff191d24 } }));
+        g.fillRoundedRectangle (plate, 4);
+        g.setGradientFill (gradient (0x1bffffff, 18, 12, 0x00ffffff, 18, 30));
+        g.fillRoundedRectangle (plate, 4);
+        g.setGradientFill (gradient (0xff7e8d9f, 18, 12, 0xff0a0c10, 240, 64));
+        g.drawRoundedRectangle (plate, 4, 1.4f);
+        g.setColour (juce::Colour (0xff0e1116));
+        g.drawRoundedRectangle (Rect (20.5f, 14.5f, 217, 47), 3, 0.8f);
+
+        drawHardwareScrew (g, 24, 18, 2.8f);
+        drawHardwareScrew (g, 234, 18, 2.8f);
+        drawHardwareScrew (g, 24, 58, 2.8f);
+        drawHardwareScrew (g, 234, 58, 2.8f);
+
+        g.setFont (AppFonts::bold (19));
+        g.setColour (juce::Colour (0xff050608));
+        text (g, "QUORVANE", Rect (18, 19, 222, 22), centred);
+        g.setGradientFill (gradient (0xffffffff, 129, 18, 0xffc5d0dc, 129, 40));
+        text (g, "QUORVANE", Rect (18, 18, 222, 22), centred);
+
+        g.setFont (AppFonts::bold (9.5f));
+        g.setColour (juce::Colour (0xff06070a));
+        text (g, "HYBRID COMPRESSOR", Rect (18, 42, 222, 16), centred);
+        g.setColour (juce::Colour (0xffd8b4fe));
+        text (g, "HYBRID COMPRESSOR", Rect (18, 41, 222, 16), centred);
+    }
+
+    // Header row panels.
+    drawBeveledPanel (g, Rect (250, 12, 440, 52), juce::Colour (0xff161921), juce::Colour (0xff0c0e12),
+                      juce::Colour (0xff323a46), juce::Colour (0xff060709), 5, 1.0f);
+    g.setFont (AppFonts::bold (9.5f));
+    g.setColour (juce::Colour (0xd900d2ff));
+    text (g, "PRESET / CONFIGURATION", Rect (260, 14, 250, 12), leftTop);
+
+    drawBeveledPanel (g, Rect (700, 12, 136, 52), juce::Colour (0xff241038), juce::Colour (0xff12061d),
+                      juce::Colour (0xffc084fc), juce::Colour (0xff3b1259), 5, 1.2f);
+    g.setFont (AppFonts::bold (9.5f));
+    g.setColour (juce::Colour (0xffc084fc));
+    text (g, "PLUGIN", Rect (710, 14, 100, 12), leftTop);
+
+    // Maker's logo, scaled to fit its box with its proportions kept.
+    {
+        const Rect box (954, 10, 88, 17);
+        if (logoDrawable != nullptr)
+        {
+            const auto bounds = logoDrawable->getDrawableBounds().transformedBy (logoDrawable->getTransform());
+            auto transform = juce::AffineTransform();
+            if (bounds.getWidth() > 0 && bounds.getHeight() > 0)
+            {
+                const auto s = juce::jmin (box.getWidth() / bounds.getWidth(), box.getHeight() / bounds.getHeight());
+                transform = juce::AffineTransform::scale (s).translated (
+                    box.getX() + (box.getWidth() - bounds.getWidth() * s) / 2 - bounds.getX() * s,
+                    box.getY() + (box.getHeight() - bounds.getHeight() * s) / 2 - bounds.getY() * s);
+            }
+            logoDrawable->draw (g, 0.95f, transform);
+        }
+        else
+        {
+            g.setFont (AppFonts::bold (11));
+            g.setColour (juce::Colour (0xd9ffffff));
+            text (g, "PELRIDGE", box, centred);
+        }
+    }
+
+    // Dynamics panel.
+    drawBeveledPanel (g, Rect (20, 324, 515, H - 338), juce::Colour (0xff251238), juce::Colour (0xff12061d),
+                      juce::Colour (0xff9d4edd), juce::Colour (0xff3b1259), 8, 1.4f);
+    {
+        const Rect typeBox (30, 332, 495, 122);
+        g.setColour (juce::Colour (0xff0f0518));
+        g.fillRoundedRectangle (typeBox, 6);
+        g.setColour (juce::Colour (0xff4c1d95));
+        g.drawRoundedRectangle (typeBox, 6, 1.0f);
+
+        // Gold frame while the style snaps to the three circuits, purple while it blends.
+        const auto frame = juce::Colour (styleLockSwitch.getToggleState() ? 0xffffd700 : 0xffdf80ff);
+        g.setColour (juce::Colour (0xff090310));
+        g.fillRoundedRectangle (Rect (40, 426, 475, 22), 4);
+        g.setColour (frame.withAlpha ((juce::uint8) 0x38));
+        g.drawRoundedRectangle (Rect (39.5f, 425.5f, 476, 23), 4, 1.4f);
+        g.setColour (frame.withAlpha ((juce::uint8) 0xd9));
+        g.drawRoundedRectangle (Rect (40, 426, 475, 22), 4, 1.0f);
+
+        g.setFont (AppFonts::bold (11));
+        g.setColour (juce::Colour (0xffc4b5fd));
+        text (g, "DYNAMICS", Rect (38, 468, 80, 16), leftTop);
+        text (g, "BALLISTICS & OUTPUT", Rect (38, 600, 240, 16), leftTop);
+
+        g.setColour (juce::Colour (0xff3b1660));
+        g.fillRect (Rect (30, 590, 495, 1));
+        g.fillRect (Rect (292, 468, 1, 114));
+    }
+
+    // Colouration panel; its title is a label.
+    drawBeveledPanel (g, Rect (550, 324, 240, H - 338), juce::Colour (0xff241a08), juce::Colour (0xff140f03),
+                      juce::Colour (0xffffd700), juce::Colour (0xff6b4f00), 8, 1.5f);
+    {
+        const Rect innerBox (560, 332, 220, 122);
+        g.setColour (juce::Colour (0xff161104));
+        g.fillRoundedRectangle (innerBox, 6);
+        g.setColour (juce::Colour (0xffb8860b));
+        g.drawRoundedRectangle (innerBox, 6, 1.0f);
+
+        g.setColour (juce::Colour (0xff0d0903));
+        g.fillRoundedRectangle (Rect (568, 408, 204, 24), 4);
+        g.setColour (juce::Colour (0x38ffd700));
+        g.drawRoundedRectangle (Rect (567.5f, 407.5f, 205, 25), 4, 1.4f);
+        g.setColour (juce::Colour (0xd9ffd700));
+        g.drawRoundedRectangle (Rect (568, 408, 204, 24), 4, 1.0f);
+
+        g.setColour (juce::Colour (0xff4d3a10));
+        g.fillRect (Rect (564, 590, 212, 1));
+    }
+
+    // Metering panel: the same rectangle as meterArea, which the timer repaints every tick.
+    drawBeveledPanel (g, Rect (805, 324, 235, H - 338), juce::Colour (0xff0c192e), juce::Colour (0xff060d19),
+                      juce::Colour (0xff38bdf8), juce::Colour (0xff082042), 8, 1.5f);
+    g.setFont (AppFonts::bold (11.5f));
+    g.setColour (juce::Colour (0xff38bdf8));
+    text (g, "METERING STATION", Rect (805, 332, 235, 16), centred);
+
+    // Metering station, drawn last: readouts, level meters and the gain-reduction bar.
+    const auto inDb = levelDb (inLevelDisplay);
+    const auto outDb = levelDb (outLevelDisplay);
+    const auto gr = grDisplay;
+    const auto mh = H - 448;
+
+    // Only the tile's top-left corner matters: every tile is 64 x 30.
+    const auto drawReadoutTile = [&g] (Rect r, const juce::String& label, const juce::String& value,
+                                       juce::Colour colour, bool glow)
+    {
+        const auto x = r.getX(), y = r.getY();
+        const Rect tile (x, y, 64, 30);
+        g.setGradientFill (gradient (0xff030710, x, y, 0xff071020, x, y + 30));
+        g.fillRoundedRectangle (tile, 3);
+        g.setColour (juce::Colour (0x730284c7));
+        g.drawRoundedRectangle (tile, 3, 0.9f);
+        g.setGradientFill (gradient (0x1affffff, x, y, 0x00000000, x, y + 8));
+        g.fillRoundedRectangle (Rect (x + 1, y + 1, 62, 28), 2);
+
+        g.setColour (juce::Colour (label == "GR" ? 0xffffd700 : 0xff38bdf8));
+        g.setFont (AppFonts::bold (8.5f));
+        text (g, label, Rect ((float) truncated (x), (float) truncated (y + 1.5f), 64, 10), centred);
+
+        const Rect valueArea ((float) truncated (x), (float) truncated (y + 12), 64, 16);
+        g.setFont (AppFonts::bold (11.5f));
+        if (glow)
+        {
+            g.setColour (colour.withAlpha ((juce::uint8) 0x59));
+            text (g, value, valueArea, centred);
+        }
+        g.setColour (colour);
+        text (g, value, valueArea, centred);
+    };
+
+    // Readout strip with the IN, GR and OUT tiles.
+    g.setColour (juce::Colour (0x60000000));
+    g.fillRoundedRectangle (Rect (814.5f, 351.5f, 216, 38), 4);
+    g.setGradientFill (gradient (0xff060e1c, 814.5f, 350, 0xff0a162b, 814.5f, 388));
+    g.fillRoundedRectangle (Rect (814.5f, 350, 216, 38), 4);
+    g.setColour (juce::Colour (0x660284c7));
+    g.drawRoundedRectangle (Rect (814.5f, 350, 216, 38), 4, 1.0f);
+
+    const auto reducing = gr > 0.05f;
+    drawReadoutTile (Rect (814.5f, 354, 64, 30), "IN", levelText (inDb), levelColour (inDb), inDb >= -18.0f);
+    drawReadoutTile (Rect (890.5f, 354, 64, 30), "GR",
+                     reducing ? "-" + juce::String (gr, 1) + " dB" : juce::String ("0.0 dB"),
+                     juce::Colour (reducing ? 0xffffd700 : 0xff1e3a5f), reducing);
+    drawReadoutTile (Rect (966.5f, 354, 64, 30), "OUT", levelText (outDb), levelColour (outDb), outDb >= -18.0f);
+
+    drawLevelMeter (g, Rect (836.5f, 398, 20, mh), inDb, "IN");
+
+    // Gain-reduction bar: hangs from the top, gold at 0 dB to red at its lower end.
+    {
+        const Rect body (911.5f, 398, 22, mh);
+        g.setColour (juce::Colour (0xff040914));
+        g.fillRoundedRectangle (body, 3);
+        g.setColour (juce::Colour (0x990284c7));
+        g.drawRoundedRectangle (body, 3, 1.0f);
+
+        const auto norm = juce::jlimit (0.0f, 1.0f, gr / 24.0f);
+        const auto ih = mh - 4;
+        const auto fh = norm * ih;
+        if (fh > 1.0f)
+        {
+            g.setGradientFill (gradient (0xffffd700, 913.5f, 400, 0xffff2b00, 913.5f, 400 + fh, { { 0.65, 0xffff7000 } }));
+            g.fillRoundedRectangle (Rect (913.5f, 400, 18, fh), 2);
+        }
+
+        g.setFont (AppFonts::regular (10));
+        for (const int t : { 0, 3, 6, 9, 12, 18, 24 })
+        {
+            const auto ty = ((float) t / 24.0f) * ih + 398 + 2;
+            g.setColour (juce::Colour (0xff0369a1));
+            g.fillRect (Rect (907.5f, (float) truncated (ty), 4, 1));
+            g.setColour (juce::Colour (0xff0284c7));
+            g.fillRect (Rect (933.5f, (float) truncated (ty), 4, 1));
+
+            g.setColour (juce::Colour (gr >= (float) t ? 0xffffd700 : 0xff60a5fa));
+            text (g, t == 0 ? juce::String ("0") : "-" + juce::String (t),
+                  Rect (939, (float) truncated (ty - 7), 24, 14), leftTop);
+        }
+
+        g.setFont (AppFonts::bold (11));
+        g.setColour (juce::Colour (0xff38bdf8));
+        text (g, "GR", Rect (897, (float) truncated (398 + mh + 4), 50, 16), centred);
+    }
+
+    drawLevelMeter (g, Rect (988.5f, 398, 20, mh), outDb, "OUT");
+}
+
+void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb,
+                                                   const juce::String& label)
+{
+    g.setColour (juce::Colour (0xff040914));
+    g.fillRoundedRectangle (r, 3);
+    g.setColour (juce::Colour (0x990284c7));
+    g.drawRoundedRectangle (r, 3, 1.0f);
+
+    // The scale runs from -50 to +6 dB; the gradient spans the whole meter, so a height always
+    // has the same colour however far the bar reaches.
+    const auto norm = levelDb < -50.0f ? 0.0f : (juce::jmin (levelDb, 6.0f) + 50.0f) / 56.0f;
+    const auto ih = r.getHeight() - 4;
+    const auto fh = norm * ih;
+    if (fh > 1.0f)
+    {
+        g.setGradientFill (gradient (0xffa5f3fc, r.getX() + 2, r.getY(), 0xff0369a1, r.getX() + 2, r.getBottom(),
+                                     { { 0.45, 0xff38bdf8 }, { 0.75, 0xff0284c7 } }));
+        g.fillRoundedRectangle (Rect (r.getX() + 2, r.getBottom() - 2 - fh, r.getWidth() - 4, fh), 2);
+    }
+
+    const auto bottom = r.getBottom() - 2;
+    const auto mark = [&g] (float row, float left, float right, juce::uint32 colour)
+    {
+        if (right > left)
+        {
+            g.setColour (juce::Colour (colour));
+            g.fillRect (Rect (left, (float) truncated (row), right - left, 1));
+        }
+    };
+    mark (bottom - ih * 50.0f / 56.0f, r.getX() - 3, r.getRight() + 3, 0xe67dd3fc);
+    mark (bottom - ih * 38.0f / 56.0f, r.getX() - 2, r.getRight() + 2, 0xb20284c7);
+
+    g.setFont (AppFonts::bold (11));
+    g.setColour (juce::Colour (0xff38bdf8));
+    text (g, label, Rect ((float) truncated (r.getCentreX() - 25), (float) truncated (r.getBottom() + 4), 50, 16), centred);
+}
+
+void QuorvaneAudioProcessorEditor::drawBeveledPanel (juce::Graphics& g, juce::Rectangle<float> r,
+                                                     juce::Colour fillTop, juce::Colour fillBottom,
+                                                     juce::Colour borderStart, juce::Colour borderEnd,
+                                                     float cornerSize, float borderWidth)
+{
+    g.setColour (juce::Colour (0x80000000));
+    g.fillRoundedRectangle (r.translated (0, 2.5f), cornerSize);
+
+    g.setGradientFill (juce::ColourGradient (fillTop, r.getX(), r.getY(), fillBottom, r.getX(), r.getBottom(), false));
+    g.fillRoundedRectangle (r, cornerSize);
+
+    g.setGradientFill (juce::ColourGradient (borderStart, r.getX(), r.getY(), borderEnd, r.getRight(), r.getBottom(), false));
+    g.drawRoundedRectangle (r, cornerSize, borderWidth);
+
+    const Rect inner (r.getX() + borderWidth, r.getY() + borderWidth,
+                      juce::jmax (r.getWidth() - 2 * borderWidth, 0.0f), juce::jmax (r.getHeight() - 2 * borderWidth, 0.0f));
+    juce::Path highlight;
+    highlight.addRoundedRectangle (inner, cornerSize - 1);
+    g.setColour (borderStart.withAlpha ((juce::uint8) 0x38));
+    g.strokePath (highlight, juce::PathStrokeType (0.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void QuorvaneAudioProcessorEditor::drawHardwareScrew (juce::Graphics& g, float cx, float cy, float r)
+{
+    g.setColour (juce::Colour (0x90000000));
+    g.fillEllipse (cx - r - 0.5f, cy - r + 1, 2 * r + 1, 2 * r + 1);
+
+    // Lit from the top left.
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff6b7891), cx - r, cy - r,
+                                             juce::Colour (0xff12161f), cx + r, cy + r, true));
+    g.fillEllipse (cx - r, cy - r, 2 * r, 2 * r);
+
+    const auto r2 = 0.78f * r;
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff546278), cx - 0.5f * r2, cy - 0.5f * r2,
+                                             juce::Colour (0xff1e2531), cx + 0.5f * r2, cy + 0.5f * r2, true));
+    g.fillEllipse (cx - r2, cy - r2, 2 * r2, 2 * r2);
+    g.setColour (juce::Colour (0x60ffffff));
+    g.drawEllipse (cx - r2, cy - r2, 2 * r2, 2 * r2, 0.8f);
+
+    const auto r3 = 0.48f * r2;
+    juce::Path socket;
+    for (int k = 0; k < 6; ++k)
+    {
+        const auto angle = 0.2f + (float) k * juce::MathConstants<float>::pi / 3.0f;
+        const juce::Point<float> corner (cx + r3 * std::cos (angle), cy + r3 * std::sin (angle));
+        if (k == 0)
+            socket.startNewSubPath (corner);
+        else
+            socket.lineTo (corner);
+    }
+    socket.closeSubPath();
+    g.setColour (juce::Colour (0xff0a0d13));
+    g.fillPath (socket);
+    g.setColour (juce::Colour (0x40ffffff));
+    g.strokePath (socket, juce::PathStrokeType (0.75f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
