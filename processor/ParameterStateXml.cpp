@@ -145,7 +145,17 @@ namespace ParameterStateXml
         if (elementDepth (text, maximumDepth) > maximumDepth)
             return {};
 
-        juce::XmlDocument document (text);
+        // The framework's parser never finishes when a processing instruction inside an element is
+        // followed by text, so the declaration at the start is the only one a document may hold.
+        auto body = text.trimStart();
+        if (body.startsWith ("<?xml"))
+            body = body.fromFirstOccurrenceOf ("?>", false, false);
+        if (body.contains ("<?"))
+            return {};
+
+        // The parser steps one character past an unterminated "&#x" escape; the trailing space keeps
+        // that step inside the text.
+        juce::XmlDocument document (text + " ");
         return document.getDocumentElement();
     }
 
@@ -160,6 +170,23 @@ namespace ParameterStateXml
             return false;
 
         auto tree = juce::ValueTree::fromXml (xml);
+
+        // A repeated attribute reaches the parameters with its first value but would be written back
+        // with its last, so only the first is kept.
+        for (auto child : tree)
+        {
+            juce::NamedValueSet firstOnly;
+            for (int i = 0; i < child.getNumProperties(); ++i)
+                if (! firstOnly.contains (child.getPropertyName (i)))
+                    firstOnly.set (child.getPropertyName (i), child.getProperty (child.getPropertyName (i)));
+
+            if (firstOnly.size() != child.getNumProperties())
+            {
+                child.removeAllProperties (nullptr);
+                for (const auto& property : firstOnly)
+                    child.setProperty (property.name, property.value, nullptr);
+            }
+        }
 
         // "nan" reads as a number that no clamping brings into range; like any other text that is
         // no number, it reads as 0.

@@ -13,7 +13,7 @@ namespace ParameterStateXml
     // The parser opens an element only after a '>', so a document cannot nest deeper than its count
     // of '>'. Documents with more are refused unparsed: this bounds the parser's recursion even where
     // quoting hides nesting from the depth estimate. A genuine state has about twenty.
-    constexpr int maximumTagEnds = 1024;
+    constexpr int maximumTagEnds = 256;
 
     // Text from untrusted bytes, up to the first zero byte or numBytes. Every byte that starts no
     // well-formed UTF-8 sequence becomes U+FFFD: the framework's strings trust each lead byte, and a
@@ -21,8 +21,8 @@ namespace ParameterStateXml
     juce::String textFromUtf8 (const char* bytes, size_t numBytes);
 
     // Parses untrusted text. Returns null for text that is no XML document, that nests deeper than
-    // maximumDepth, that has more than maximumTagEnds '>', or that declares entities (whose expansion
-    // is unbounded).
+    // maximumDepth, that has more than maximumTagEnds '>', that declares entities (whose expansion
+    // is unbounded) or that holds a processing instruction other than the leading declaration.
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // True when the root tag is the parameter tree's state type, ignoring letter case.
