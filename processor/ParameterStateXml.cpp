@@ -33,74 +33,6 @@ namespace
 
         return length;
     }
-
-    // Nesting depth of the elements, following the parser's own view of tags, quotes, comments,
-    // CDATA sections, processing instructions and declarations. Stops counting past the limit.
-    int elementDepth (const juce::String& text, int limit)
-    {
-        auto p = text.getCharPointer();
-        int depth = 0, deepest = 0;
-
-        auto skipPast = [&p] (const char* terminator)
-        {
-            const auto index = p.indexOf (juce::CharPointer_ASCII (terminator));
-            if (index < 0)
-                p = p.findTerminatingNull();
-            else
-                p += index + (int) std::strlen (terminator);
-        };
-
-        while (! p.isEmpty())
-        {
-            if (*p != '<')
-            {
-                ++p;
-                continue;
-            }
-
-            if (p.compareUpTo (juce::CharPointer_ASCII ("<!--"), 4) == 0)      { skipPast ("-->"); continue; }
-            if (p.compareUpTo (juce::CharPointer_ASCII ("<![CDATA["), 9) == 0) { skipPast ("]]>"); continue; }
-            if (p.compareUpTo (juce::CharPointer_ASCII ("<?"), 2) == 0)        { skipPast ("?>");  continue; }
-            if (p.compareUpTo (juce::CharPointer_ASCII ("<!"), 2) == 0)        { skipPast (">");   continue; }
-
-            ++p;
-            const bool closing = *p == '/';
-            juce::juce_wchar quote = 0, previous = 0;
-
-            while (! p.isEmpty())
-            {
-                const auto c = p.getAndAdvance();
-
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                {
-                    quote = c;
-                }
-                else if (c == '>')
-                {
-                    break;
-                }
-
-                previous = c;
-            }
-
-            if (closing)
-                depth = std::max (0, depth - 1);
-            else if (previous != '/')
-                deepest = std::max (deepest, ++depth);
-            else
-                deepest = std::max (deepest, depth + 1);
-
-            if (deepest > limit)
-                return deepest;
-        }
-
-        return deepest;
-    }
 }
 
 namespace ParameterStateXml
@@ -142,9 +74,6 @@ namespace ParameterStateXml
             if (*c == '>' && ++tagEnds > maximumTagEnds)
                 return {};
 
-        if (elementDepth (text, maximumDepth) > maximumDepth)
-            return {};
-
         // The framework's parser never finishes when a processing instruction inside an element is
         // followed by text, so the declaration at the start is the only one a document may hold.
         auto body = text.trimStart();
@@ -171,10 +100,10 @@ namespace ParameterStateXml
 
         auto tree = juce::ValueTree::fromXml (xml);
 
-        // A repeated attribute reaches the parameters with its first value but would be written back
-        // with its last, so only the first is kept.
         for (auto child : tree)
         {
+            // A repeated attribute reaches the parameters with its first value but would be written
+            // back with its last, so only the first is kept.
             juce::NamedValueSet firstOnly;
             for (int i = 0; i < child.getNumProperties(); ++i)
                 if (! firstOnly.contains (child.getPropertyName (i)))
@@ -186,13 +115,12 @@ namespace ParameterStateXml
                 for (const auto& property : firstOnly)
                     child.setProperty (property.name, property.value, nullptr);
             }
-        }
 
-        // "nan" reads as a number that no clamping brings into range; like any other text that is
-        // no number, it reads as 0.
-        for (auto child : tree)
+            // "nan" reads as a number that no clamping brings into range; like any other text that
+            // is no number, it reads as 0.
             if (std::isnan ((double) child.getProperty ("value")))
                 child.setProperty ("value", "0", nullptr);
+        }
 
         // The framework would reset a parameter the document lacks to its default; it keeps its
         // current value instead, in a child appended after the loaded ones (ascending by identifier).

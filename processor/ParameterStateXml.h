@@ -7,12 +7,9 @@
 // Documents come from outside, so parsing is guarded before the framework's recursive parser runs.
 namespace ParameterStateXml
 {
-    // Deeper documents are refused unparsed; a genuine state is two levels deep.
-    constexpr int maximumDepth = 256;
-
     // The parser opens an element only after a '>', so a document cannot nest deeper than its count
-    // of '>'. Documents with more are refused unparsed: this bounds the parser's recursion even where
-    // quoting hides nesting from the depth estimate. A genuine state has about twenty.
+    // of '>' (a last tag left open fails to parse). Documents with more are refused unparsed, which
+    // bounds the parser's recursion. A genuine state has about twenty.
     constexpr int maximumTagEnds = 256;
 
     // Text from untrusted bytes, up to the first zero byte or numBytes. Every byte that starts no
@@ -20,9 +17,9 @@ namespace ParameterStateXml
     // broken sequence would carry their copying and iteration past the end of the buffer.
     juce::String textFromUtf8 (const char* bytes, size_t numBytes);
 
-    // Parses untrusted text. Returns null for text that is no XML document, that nests deeper than
-    // maximumDepth, that has more than maximumTagEnds '>', that declares entities (whose expansion
-    // is unbounded) or that holds a processing instruction other than the leading declaration.
+    // Parses untrusted text. Returns null for text that is no XML document, that has more than
+    // maximumTagEnds '>', that declares entities (whose expansion is unbounded) or that holds a
+    // processing instruction other than the leading declaration.
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // True when the root tag is the parameter tree's state type, ignoring letter case.

@@ -315,8 +315,8 @@ namespace
                 return rejected;
 
             Expectation e;
-            // The depth estimate may refuse documents with many tags; few tags cannot nest deep enough.
-            e.mayKeep = tagEnds > ParameterStateXml::maximumDepth;
+            // Past the tag-end bound nothing reaches here, so an accepted document is always applied.
+            e.mayKeep = false;
             e.applied = before;
 
             // The last child naming a parameter decides its value; a child without "value" restores the default.
