@@ -3,18 +3,13 @@
 
 #include "HeadlessDisplay.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
+#include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <cmath>
 
 namespace
 {
-void setParam (QuorvaneAudioProcessor& processor, const juce::String& id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 // A drum-like signal loud enough to compress: a decaying 110 Hz tone with noise, a hit every 0.25 s.
 void runAudio (QuorvaneAudioProcessor& processor, QuorvaneAudioProcessorEditor& editor, int blocks)
 {
@@ -59,12 +54,12 @@ juce::Image runningWindow()
 {
     ensureHeadlessDisplay();
     QuorvaneAudioProcessor processor;
-    setParam (processor, QuorvaneAudioProcessor::ID_THRESHOLD, -28.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_STYLE, 1.3f);
-    setParam (processor, QuorvaneAudioProcessor::ID_AUTO_GAIN, 1.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_COLOR_DRIVE, 60.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_BAND_LOW, 120.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_BAND_HIGH, 6000.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_THRESHOLD, -28.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 1.3f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_AUTO_GAIN, 1.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_DRIVE, 60.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BAND_LOW, 120.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BAND_HIGH, 6000.0f);
 
     QuorvaneAudioProcessorEditor editor (processor);
     runAudio (processor, editor, 160);
@@ -75,11 +70,11 @@ juce::Image snapWindow()
 {
     ensureHeadlessDisplay();
     QuorvaneAudioProcessor processor;
-    setParam (processor, QuorvaneAudioProcessor::ID_STYLE_LOCK, 1.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_STYLE, 2.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_COLOR_DELTA, 1.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_BYPASS, 1.0f);
-    setParam (processor, QuorvaneAudioProcessor::ID_CHART_ENABLE, 0.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_STYLE_LOCK, 1.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 2.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_DELTA, 1.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BYPASS, 1.0f);
+    ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_CHART_ENABLE, 0.0f);
 
     QuorvaneAudioProcessorEditor editor (processor);
     for (int i = 0; i < 30; ++i)

@@ -5,6 +5,7 @@
 #include "HeadlessDisplay.h"
 #include "MouseEvents.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
+#include "helpers/ProcessorFixture.h"
 #include "helpers/TempHome.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
@@ -76,11 +77,7 @@ struct EditorFixture : ::testing::Test
     float param (const juce::String& id) const { return processor->apvts.getRawParameterValue (id)->load(); }
 
     // As automation or a preset would: through the parameter, notifying the host.
-    void setParam (const juce::String& id, float value)
-    {
-        auto* parameter = processor->apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
+    void setParam (const juce::String& id, float value) { ProcessorFixture::setParameter (*processor, id, value); }
 
     // What a mouse click does to a button: toggling ones flip their state, then the click callbacks run.
     static void click (juce::Button& button)

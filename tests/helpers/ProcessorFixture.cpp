@@ -14,10 +14,15 @@ ProcessorFixture::ProcessorFixture (double rate, int blockSize, int numChannels)
     processor.prepareToPlay (rate, blockSize);
 }
 
+void ProcessorFixture::setParameter (QuorvaneAudioProcessor& p, const juce::String& id, float value)
+{
+    auto* parameter = p.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
 void ProcessorFixture::set (const juce::String& id, float value)
 {
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    setParameter (processor, id, value);
 }
 
 float ProcessorFixture::get (const juce::String& id) const

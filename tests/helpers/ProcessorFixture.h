@@ -10,6 +10,10 @@ public:
     // numChannels 1 sets a mono layout on both buses; 2 keeps the stereo default.
     explicit ProcessorFixture (double sampleRate = 48000.0, int maxBlockSize = 512, int numChannels = 2);
 
+    // Sets a parameter in its own units the way host automation does: through the parameter,
+    // notifying the host.
+    static void setParameter (QuorvaneAudioProcessor& p, const juce::String& id, float value);
+
     void set (const juce::String& id, float value);
     float get (const juce::String& id) const;
 

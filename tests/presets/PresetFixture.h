@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/ProcessorFixture.h"
 #include "helpers/TempHome.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
@@ -28,11 +29,7 @@ protected:
 
     float value (const juce::String& id) { return processor->apvts.getRawParameterValue (id)->load(); }
 
-    void set (const juce::String& id, float v)
-    {
-        auto* param = processor->apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (v));
-    }
+    void set (const juce::String& id, float v) { ProcessorFixture::setParameter (*processor, id, v); }
 
     std::map<juce::String, float> allValues()
     {

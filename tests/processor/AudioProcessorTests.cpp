@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 namespace
 {
-    void setParam (QuorvaneAudioProcessor& p, const juce::String& id, float value)
-    {
-        auto* prm = p.apvts.getParameter (id);
-        prm->setValueNotifyingHost (prm->convertTo0to1 (value));
-    }
-
     void runBlock (QuorvaneAudioProcessor& p, int numSamples, float level = 0.5f)
     {
         juce::AudioBuffer<float> buffer (2, numSamples);
@@ -109,9 +104,9 @@ TEST (AudioProcessor, RepreparingWithTheSameSizeKeepsTheDeltaBufferMemory)
 TEST (AudioProcessor, PreparationAndReleaseRestartTheRunningStateButKeepSettings)
 {
     QuorvaneAudioProcessor p;
-    setParam (p, "autoGain", 1.0f);
-    setParam (p, "bypass", 1.0f);
-    setParam (p, "threshold", -30.0f);
+    ProcessorFixture::setParameter (p, "autoGain", 1.0f);
+    ProcessorFixture::setParameter (p, "bypass", 1.0f);
+    ProcessorFixture::setParameter (p, "threshold", -30.0f);
     p.prepareToPlay (48000.0, 512);
     for (int i = 0; i < 20; ++i)
         runBlock (p, 512);
@@ -156,8 +151,8 @@ TEST (AudioProcessor, HostResetBetweenBlocksChangesNoOutput)
     auto render = [] (bool hostResets)
     {
         QuorvaneAudioProcessor p;
-        setParam (p, "bandLow", 200.0f);
-        setParam (p, "colorDrive", 60.0f);
+        ProcessorFixture::setParameter (p, "bandLow", 200.0f);
+        ProcessorFixture::setParameter (p, "colorDrive", 60.0f);
         p.prepareToPlay (48000.0, 128);
         std::vector<float> out;
         for (int block = 0; block < 10; ++block)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 namespace
@@ -37,12 +38,6 @@ namespace
             values[ranged->getParameterID()] = p.apvts.getRawParameterValue (ranged->getParameterID())->load();
         }
         return values;
-    }
-
-    void setParam (QuorvaneAudioProcessor& p, const juce::String& id, float value)
-    {
-        auto* prm = p.apvts.getParameter (id);
-        prm->setValueNotifyingHost (prm->convertTo0to1 (value));
     }
 
     const char* const freshDocument =
@@ -91,11 +86,11 @@ TEST (HostState, FreshProcessorWritesTheExactBlob)
 TEST (HostState, RoundTripReproducesTheSameBytesAndValues)
 {
     QuorvaneAudioProcessor source;
-    setParam (source, "threshold", -22.7f);
-    setParam (source, "style", 1.25f);
-    setParam (source, "colorTone", -12.5f);
-    setParam (source, "bypass", 1.0f);
-    setParam (source, "bandHigh", 8000.0f);
+    ProcessorFixture::setParameter (source, "threshold", -22.7f);
+    ProcessorFixture::setParameter (source, "style", 1.25f);
+    ProcessorFixture::setParameter (source, "colorTone", -12.5f);
+    ProcessorFixture::setParameter (source, "bypass", 1.0f);
+    ProcessorFixture::setParameter (source, "bandHigh", 8000.0f);
     const auto blob = stateOf (source);
 
     QuorvaneAudioProcessor restored;
@@ -112,7 +107,7 @@ TEST (HostState, RoundTripReproducesTheSameBytesAndValues)
 TEST (HostState, MalformedBlobsChangeNothing)
 {
     QuorvaneAudioProcessor p;
-    setParam (p, "ratio", 8.0f);
+    ProcessorFixture::setParameter (p, "ratio", 8.0f);
     const auto before = valuesOf (p);
     const auto good = blobFromText ("<Parameters><PARAM id=\"ratio\" value=\"2.0\"/></Parameters>");
 
@@ -173,7 +168,7 @@ TEST (HostState, RootTagMatchesIgnoringCaseAndIsKept)
 TEST (HostState, MissingChildrenKeepTheirValuesAndAreAppended)
 {
     QuorvaneAudioProcessor p;
-    setParam (p, "colorImpact", 150.0f);
+    ProcessorFixture::setParameter (p, "colorImpact", 150.0f);
 
     juce::String doc ("<Parameters>");
     for (auto* prm : p.getParameters())

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/ProcessorFixture.h"
 #include "processor/ParameterLayout.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
@@ -54,11 +55,6 @@ namespace
         return *result;
     }
 
-    void setValue (QuorvaneAudioProcessor& p, const juce::String& id, float value)
-    {
-        auto& prm = param (p, id);
-        prm.setValueNotifyingHost (prm.convertTo0to1 (value));
-    }
 }
 
 TEST (ParameterLayout, FreshProcessorPublishesTwentyParametersInLayoutOrderWithDefaults)
@@ -119,7 +115,7 @@ TEST (ParameterLayout, ValuesAreClampedAndSnappedToTheirGrid)
 
     for (const auto& c : cases)
     {
-        setValue (p, c.id, c.set);
+        ProcessorFixture::setParameter (p, c.id, c.set);
         EXPECT_NEAR (p.apvts.getRawParameterValue (c.id)->load(), c.stored, 1.0e-4f) << c.id << " set " << c.set;
     }
 
