@@ -311,20 +311,19 @@ juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> are
 
 juce::String SpectrumVisualizer::formatChartFrequency (float hz)
 {
-    if (hz < 1000.0f)
-        return juce::String ((long long) std::lround (hz)) + "Hz";
-
     // The classic locale, not the process's: a host running with a comma-decimal locale must
     // still read "2.5k", as the band buttons do.
     std::ostringstream text;
     text.imbue (std::locale::classic());
 
     if (hz >= 10000.0f)
-        text << std::setprecision (6) << (double) (hz / 1000.0f);
+        text << std::setprecision (6) << (double) (hz / 1000.0f) << "k";
+    else if (hz >= 1000.0f)
+        text << std::fixed << std::setprecision (1) << (double) (hz / 1000.0f) << "k";
     else
-        text << std::fixed << std::setprecision (1) << (double) (hz / 1000.0f);
+        text << std::lround (hz) << "Hz";
 
-    return juce::String (text.str()) + "k";
+    return juce::String (text.str());
 }
 
 SpectrumVisualizer::Theme SpectrumVisualizer::themeFor (float style) noexcept
