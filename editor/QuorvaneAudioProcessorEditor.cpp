@@ -261,12 +261,27 @@ QuorvaneAudioProcessorEditor::~QuorvaneAudioProcessorEditor()
     stopTimer();
 
     // An open preset menu or save dialog would otherwise outlive the look-and-feel it draws with.
-    juce::PopupMenu::dismissAllActiveMenus();
+    // Only this window's own are closed (they draw with its look-and-feel): another instance's
+    // menu in the same host stays open.
     auto& desktop = juce::Desktop::getInstance();
     for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* dialog = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-            if (&dialog->getLookAndFeel() == &mainLookAndFeel)
-                delete dialog;
+    {
+        auto* window = desktop.getComponent (i);
+        if (window == nullptr || window == this || &window->getLookAndFeel() != &mainLookAndFeel)
+            continue;
+
+        if (auto* dialog = dynamic_cast<juce::AlertWindow*> (window))
+        {
+            delete dialog;
+            continue;
+        }
+
+        // A menu window: its modal state ends with 0, which the menu's callback ignores once the
+        // editor is gone, and the menu deletes the window later, without this look-and-feel.
+        window->setLookAndFeel (nullptr);
+        window->exitModalState (0);
+        window->setVisible (false);
+    }
 
     for (auto* knob : { &thresholdKnob, static_cast<juce::Slider*> (&ratioKnob), &attackKnob, &releaseKnob, &kneeKnob,
                         &makeupKnob, &mixKnob, &driveKnob, &impactKnob, &warmthKnob, &toneKnob, &styleSlider })

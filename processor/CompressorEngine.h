@@ -44,7 +44,7 @@ class CompressorEngine
 public:
     CompressorEngine();
 
-    double sampleRate = 44100.0;
+    RelaxedDouble sampleRate { 44100.0 }; // written by prepareToPlay, read by the editor's timer
     float thresholdDb = -15.0f;
     float ratio = 4.0f;
     float kneeDb = 3.0f;

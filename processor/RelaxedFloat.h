@@ -2,20 +2,27 @@
 
 #include <atomic>
 
-// A float the audio thread publishes for the editor's timer: every access is a relaxed atomic,
-// so readers see a whole value without any ordering promise between fields.
-class RelaxedFloat
+// A value one thread publishes for another to read without a lock (the audio thread's meters,
+// the prepared sample rate) for the editor's timer: every access is a relaxed atomic, so readers
+// see a whole value without any ordering promise between fields.
+template <typename T>
+class RelaxedAtomic
 {
 public:
-    RelaxedFloat (float initial = 0.0f) noexcept : value (initial) {}
-    RelaxedFloat (const RelaxedFloat& other) noexcept : value (other.load()) {}
+    static_assert (std::atomic<T>::is_always_lock_free, "published values must not take a lock");
 
-    RelaxedFloat& operator= (float v) noexcept { value.store (v, std::memory_order_relaxed); return *this; }
-    RelaxedFloat& operator= (const RelaxedFloat& other) noexcept { return *this = other.load(); }
+    RelaxedAtomic (T initial = T()) noexcept : value (initial) {}
+    RelaxedAtomic (const RelaxedAtomic& other) noexcept : value (other.load()) {}
 
-    float load() const noexcept { return value.load (std::memory_order_relaxed); }
-    operator float() const noexcept { return load(); }
+    RelaxedAtomic& operator= (T v) noexcept { value.store (v, std::memory_order_relaxed); return *this; }
+    RelaxedAtomic& operator= (const RelaxedAtomic& other) noexcept { return *this = other.load(); }
+
+    T load() const noexcept { return value.load (std::memory_order_relaxed); }
+    operator T() const noexcept { return load(); }
 
 private:
-    std::atomic<float> value;
+    std::atomic<T> value;
 };
+
+using RelaxedFloat = RelaxedAtomic<float>;
+using RelaxedDouble = RelaxedAtomic<double>;

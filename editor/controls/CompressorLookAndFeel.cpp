@@ -238,13 +238,16 @@ void CompressorLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int, int
         strokeRounded (g, pill, 2.5f, 1.0f, Colour (pillOutline));
 
         const juce::Rectangle<float> lamp (xk - 2.3f, 20.2f, 4.6f, 10.6f);
-        const auto lampGradient = [&] (juce::uint32 top, juce::uint32 middle, juce::uint32 bottom)
+        const auto lampGradient = [&] (juce::uint32 top, juce::uint32 middle, juce::uint32 bottom, float opacity)
         {
             juce::ColourGradient gradient (Colour (top), lamp.getX(), lamp.getY(), Colour (bottom), lamp.getX(),
                                            lamp.getBottom(), false);
             gradient.addColour (0.45, Colour (middle));
             g.setGradientFill (gradient);
+            // After the fill is set: setting a fill resets the opacity.
+            g.setOpacity (opacity);
             g.fillRoundedRectangle (lamp, 1.8f);
+            g.setOpacity (1.0f);
         };
         const auto filament = [&] (Colour c)
         {
@@ -259,7 +262,7 @@ void CompressorLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int, int
             if (near)
             {
                 fillRounded (g, { xk - 6.0f, 16.5f, 12.0f, 18.0f }, 3.5f, Colour (0x80ffd700));
-                lampGradient (0xfffff9c4, 0xffffd700, 0xffff8f00);
+                lampGradient (0xfffff9c4, 0xffffd700, 0xffff8f00, 1.0f);
                 filament (Colour (0xf2ffffff));
                 tick = accent;
                 dot = lightAccent;
@@ -281,9 +284,7 @@ void CompressorLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int, int
                 const auto e = 2.5f * amount;
                 fillRounded (g, { xk - 3.5f - e, 19.0f - e, 7.0f + 2.0f * e, 13.0f + 2.0f * e }, 3.5f,
                              Colour (0xff00d2ff).withAlpha (0.42f * amount));
-                g.setOpacity (juce::jlimit (0.22f, 1.0f, 0.22f + 0.78f * amount));
-                lampGradient (0xffe0f7fa, 0xff00f5d4, 0xff0091ea);
-                g.setOpacity (1.0f);
+                lampGradient (0xffe0f7fa, 0xff00f5d4, 0xff0091ea, juce::jlimit (0.22f, 1.0f, 0.22f + 0.78f * amount));
 
                 if (amount > 0.55f)
                     filament (Colour (0xffffffff).withAlpha (0.85f * amount));

@@ -4,7 +4,9 @@
 #include "processor/SpectrumFifo.h"
 
 #include <cmath>
-#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 const std::array<float, SpectrumVisualizer::numBands> SpectrumVisualizer::isoCenters {
     25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 80.0f, 100.0f, 125.0f, 160.0f, 200.0f,
@@ -309,16 +311,19 @@ juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> are
 
 juce::String SpectrumVisualizer::formatChartFrequency (float hz)
 {
-    char text[48] {};
+    // The classic locale, not the process's: a host running with a comma-decimal locale must
+    // still read "2.5k", as the band buttons do.
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
 
     if (hz >= 10000.0f)
-        std::snprintf (text, sizeof (text), "%gk", (double) (hz / 1000.0f));
+        text << std::setprecision (6) << (double) (hz / 1000.0f) << "k";
     else if (hz >= 1000.0f)
-        std::snprintf (text, sizeof (text), "%.1fk", (double) (hz / 1000.0f));
+        text << std::fixed << std::setprecision (1) << (double) (hz / 1000.0f) << "k";
     else
-        std::snprintf (text, sizeof (text), "%ldHz", std::lround (hz));
+        text << std::lround (hz) << "Hz";
 
-    return juce::String (text);
+    return juce::String (text.str());
 }
 
 SpectrumVisualizer::Theme SpectrumVisualizer::themeFor (float style) noexcept

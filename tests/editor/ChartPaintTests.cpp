@@ -1,7 +1,9 @@
 // The chart's drawing: its frequency axis, its texts, and what lands on which pixels.
 #include <gtest/gtest.h>
 
+#include "editor/QuorvaneAudioProcessorEditor.h"
 #include "editor/controls/SpectrumVisualizer.h"
+#include "helpers/CommaDecimalLocale.h"
 #include "processor/SpectrumFifo.h"
 
 #include <algorithm>
@@ -131,6 +133,25 @@ TEST (ChartGeometry, FrequencyTextsReadLikeTheBandBoxes)
 
     for (const auto& k : cases)
         EXPECT_EQ (SpectrumVisualizer::formatChartFrequency (k.hz), juce::String (k.text)) << k.hz;
+}
+
+TEST (ChartGeometry, FrequencyTextsKeepTheirPointUnderACommaDecimalLocale)
+{
+    // A host running in German or French: the C library now writes 2.5 as "2,5".
+    CommaDecimalLocale comma;
+    ASSERT_TRUE (comma.isActive()) << "could not switch to a comma-decimal locale";
+
+    struct Case { float hz; const char* chart; const char* bandButton; };
+    const Case cases[] {
+        { 120.0f, "120Hz", "120 Hz" }, { 2480.0f, "2.5k", "2.5 kHz" }, { 6000.0f, "6.0k", "6.0 kHz" },
+        { 12500.0f, "12.5k", "12.5 kHz" }, { 19799.0f, "19.799k", "19.799 kHz" },
+    };
+
+    for (const auto& k : cases)
+    {
+        EXPECT_EQ (SpectrumVisualizer::formatChartFrequency (k.hz), juce::String (k.chart)) << k.hz;
+        EXPECT_EQ (QuorvaneAudioProcessorEditor::formatFrequency (k.hz), juce::String (k.bandButton)) << k.hz;
+    }
 }
 
 TEST (ChartGeometry, OnlyLimitsAwayFromTheRangeEndsSplitTheBand)

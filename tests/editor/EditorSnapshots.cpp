@@ -81,11 +81,29 @@ juce::Image snapWindow()
         editor.timerCallback(); // lets the switch thumb glide to SNAP
     return snapshots::paint (editor);
 }
+// The README's picture, at the window's own size (not magnified): a factory preset with band
+// limits and audio running. Made again from the top of the tree with
+//   build-test/tests/editor/QuorvaneSnapshots docs quorvane-editor
+juce::Image readmeWindow()
+{
+    ensureHeadlessDisplay();
+    QuorvaneAudioProcessor processor;
+    processor.presetManager.loadFactoryPreset (3); // "Master Glue (Hybrid)"
+
+    QuorvaneAudioProcessorEditor editor (processor);
+    runAudio (processor, editor, 160);
+
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    juce::Graphics g (image);
+    editor.paintEntireComponent (g, true);
+    return image;
+}
 } // namespace
 
 SnapshotTable editorSnapshots()
 {
     return { { "editor_window_idle", idleWindow },
              { "editor_window_running", runningWindow },
-             { "editor_window_snap_delta_bypass_chart_off", snapWindow } };
+             { "editor_window_snap_delta_bypass_chart_off", snapWindow },
+             { "quorvane-editor", readmeWindow } };
 }

@@ -998,6 +998,54 @@ TEST_F (OpenEditor, ClosingTheWindowClosesItsOpenPresetMenu)
     EXPECT_EQ (processor->presetManager.currentPresetName, "Default (Clean Studio)");
 }
 
+namespace
+{
+// The top-level windows other than the editor that draw with its look-and-feel: its open menu.
+std::vector<juce::Component*> menuWindowsOf (Editor& e)
+{
+    std::vector<juce::Component*> windows;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != &e && &c->getLookAndFeel() == &e.mainLookAndFeel)
+            windows.push_back (c);
+    return windows;
+}
+} // namespace
+
+TEST_F (OpenEditor, ClosingTheWindowLeavesAnotherInstancesPresetMenuOpen)
+{
+    // Two instances in one host, each with its preset menu open.
+    auto otherProcessor = std::make_unique<Proc>();
+    std::unique_ptr<Editor> other (dynamic_cast<Editor*> (otherProcessor->createEditor()));
+    ((juce::Timer*) other.get())->stopTimer();
+    stopEditorTimer();
+
+    auto& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
+    editor->showPresetMenu();
+    other->showPresetMenu();
+    ASSERT_EQ (menuWindowsOf (*editor).size(), 1u);
+    ASSERT_EQ (menuWindowsOf (*other).size(), 1u);
+    juce::Component::SafePointer<juce::Component> otherMenu (menuWindowsOf (*other).front());
+
+    editor.reset();
+    pumpMessages();
+    ASSERT_NE (otherMenu.getComponent(), nullptr) << "the other instance's menu is still there";
+    EXPECT_TRUE (otherMenu->isVisible());
+    EXPECT_TRUE (otherMenu->isCurrentlyModal (false)) << "and still waits for the user's choice";
+    EXPECT_EQ (desktop.getNumComponents(), before + 1);
+
+    // It still works: a choice there reaches its own instance.
+    otherMenu->exitModalState (102);
+    pumpMessages();
+    EXPECT_EQ (otherProcessor->presetManager.currentPresetName, otherProcessor->presetManager.factoryPresets[2].name);
+    EXPECT_EQ (processor->presetManager.currentPresetName, "Default (Clean Studio)");
+
+    other.reset();
+    pumpMessages();
+    EXPECT_EQ (desktop.getNumComponents(), before);
+}
+
 TEST_F (EditorFixture, WindowsCanBeOpenedAndClosedManyTimesOverOneProcessor)
 {
     for (int i = 0; i < 3; ++i)

@@ -214,3 +214,48 @@ TEST (CompressorLookAndFeel, StyleSelectorTrackLeavesRoomForTheStationLabels)
     vertical.setSize (30, 200);
     EXPECT_EQ (lf.getSliderThumbRadius (vertical), 12);
 }
+
+TEST (CompressorLookAndFeel, HybridLampsLightUpInProportionToTheirGlow)
+{
+    // Stations at 40 (FET), 240 (OPTO) and 440 (TUBE); the probe is one pixel right of a lamp's
+    // centre line, on its middle row, clear of the filament.
+    struct Case
+    {
+        float sliderPos;
+        int station;
+        float glow;
+    };
+    const Case cases[] = {
+        { 90.0f, 0, 0.75f }, { 90.0f, 1, 0.25f }, { 140.0f, 0, 0.5f }, { 140.0f, 1, 0.5f },
+        { 240.0f, 1, 1.0f }, { 390.0f, 1, 0.25f }, { 390.0f, 2, 0.75f }, { 345.0f, 2, 0.525f },
+    };
+    const float stations[] = { 40.0f, 240.0f, 440.0f };
+
+    ensureHeadlessDisplay();
+    CompressorLookAndFeel lf;
+    juce::Slider style (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    style.setRange (0.0, 2.0, 0.001); // HYBRID
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.sliderPos) + " station " + juce::String (c.station));
+        juce::Image image (juce::Image::ARGB, 480, 62, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            lf.drawLinearSlider (g, 40, 0, 400, 62, c.sliderPos, 0.0f, 0.0f, juce::Slider::LinearHorizontal, style);
+        }
+
+        // Under the lamp: the pill with the glow over it. The lamp: its gradient at the middle row
+        // (t = 0.5, between the 0.45 and 1.0 stops) at the opacity its glow gives.
+        const auto under = juce::Colour (0xff07090e).overlaidWith (juce::Colour (0xff00d2ff).withAlpha (0.42f * c.glow));
+        const auto lamp = juce::Colour (0xff00f5d4).interpolatedWith (juce::Colour (0xff0091ea), 0.05f / 0.55f);
+        const auto opacity = juce::jlimit (0.22f, 1.0f, 0.22f + 0.78f * c.glow);
+        const auto expected = under.interpolatedWith (lamp, opacity);
+
+        const auto got = image.getPixelAt ((int) stations[c.station] + 1, 25);
+        EXPECT_NEAR (got.getRed(), expected.getRed(), 3);
+        EXPECT_NEAR (got.getGreen(), expected.getGreen(), 3);
+        EXPECT_NEAR (got.getBlue(), expected.getBlue(), 3);
+    }
+}
