@@ -69,6 +69,26 @@ namespace
         return s + "/>\n</Parameters>\n";
     }
 
+    // Character references in one value: the parser appends each on its own, copying the value.
+    std::string referencesDocument (int numReferences, int padding)
+    {
+        const auto each = (size_t) (padding / std::max (1, numReferences));
+        std::string s = "<Parameters><PARAM id=\"threshold\" value=\"-20.0\" note=\"";
+        for (int i = 0; i < numReferences; ++i)
+            s += std::string (each, 'v') + "&#65;";
+        return s + "\"/></Parameters>";
+    }
+
+    // A DTD whose parameter-entity tokens the parser expands one by one, each with a search of
+    // all the others, once the document refers to an entity it does not know.
+    std::string dtdDocument (int numTokens)
+    {
+        std::string s = "<!DOCTYPE Parameters [ ";
+        for (int i = 0; i < numTokens; ++i)
+            s += "%a; ";
+        return s + "]><Parameters><PARAM id=\"threshold\" value=\"-20.0\" note=\"&x;\"/></Parameters>";
+    }
+
     std::string genuineDocument()
     {
         QuorvaneAudioProcessor p;
@@ -83,12 +103,15 @@ namespace
     //  - value:      one attribute value as long as the reader takes
     using Shape = std::function<std::string (int padding)>;
 
+    // Names as long as the reader takes them, all alike up to their last characters: the slowest
+    // to pool.
     std::string attributesShape (int numAttributes, int padding)
     {
         const auto each = padding / std::max (1, numAttributes);
+        const auto nameLength = std::min (each / 2, 120);
         std::string s = "<Parameters><PARAM id=\"threshold\" value=\"-20.0\"";
         for (int i = 0; i < numAttributes; ++i)
-            s += " n" + std::string ((size_t) each / 2, 'n') + base36 (i) + "=\"" + std::string ((size_t) (each - each / 2), 'v') + "\"";
+            s += " n" + std::string ((size_t) nameLength, 'n') + base36 (i) + "=\"" + std::string ((size_t) (each - nameLength), 'v') + "\"";
         return s + "/></Parameters>";
     }
 
@@ -201,6 +224,8 @@ int main (int argc, char** argv)
 
     report ("genuine state (reference)", genuineDocument(), folder, repetitions);
     report ("hostile: 100,000 attributes", hostileDocument(), folder, hostileRepetitions);
+    report ("hostile: 200,000 references", referencesDocument (200000, 0), folder, hostileRepetitions);
+    report ("hostile: DTD, 20,000 tokens", dtdDocument (20000), folder, hostileRepetitions);
 
     if (argc > 3 && juce::String (argv[3]) == "--hostile-only")
         return 0;
@@ -209,15 +234,18 @@ int main (int argc, char** argv)
     // the longest padding with that many.
     const auto numAttributes = mostAccepted ([] (int n) { return attributesShape (n, 0); }, folder, 100001);
     const auto numChildren = mostAccepted ([] (int n) { return elementsShape (n, 0); }, folder, 100001);
-    std::printf ("most attributes accepted on one element: %d (+2 on it: id, value); most children: %d (+1)\n",
-                 numAttributes, numChildren);
+    const auto numReferences = mostAccepted ([] (int n) { return referencesDocument (n, 0); }, folder, 200001);
+    std::printf ("most accepted: attributes on one element %d (+2 on it: id, value), children %d (+1), references %d\n",
+                 numAttributes, numChildren, numReferences);
 
     const Shape shapes[] = {
         [numAttributes] (int padding) { return attributesShape (numAttributes, padding); },
         [numChildren] (int padding) { return elementsShape (numChildren, padding); },
         valueShape,
+        [numReferences] (int padding) { return referencesDocument (numReferences, padding); },
     };
-    const char* const names[] = { "largest: most attributes", "largest: most children", "largest: one long value" };
+    const char* const names[] = { "largest: most attributes", "largest: most children", "largest: one long value",
+                                  "largest: most references" };
 
     for (size_t i = 0; i < std::size (shapes); ++i)
         report (names[i], shapes[i] (largestAccepted (shapes[i], folder)), folder, repetitions);
