@@ -524,6 +524,40 @@ TEST_F (PresetFixture, DocumentWithTooManyAttributesIsRefusedWithoutStallingImpo
     EXPECT_LT (millisecondsSince (start), 1000.0);
 }
 
+// The slowest document the reader takes: as many attributes as it allows, with names as long as
+// it allows, all alike but for their ends, and values filling the size bound. Loading it and saving
+// the state it leaves takes milliseconds (the bench measures them); this guards against any step
+// growing with the square of the attribute count again.
+TEST_F (PresetFixture, LargestDocumentsTheReaderTakesLoadAndSaveQuickly)
+{
+    std::string text = "<Parameters><PARAM id=\"threshold\" value=\"-40\"";
+    for (int i = 0; i < 960; ++i)
+        text += " " + std::string ((size_t) ParameterStateXml::maximumNameBytes - 8, 'n') + juce::String::formatted ("%08d", i).toStdString()
+                + "=\"" + std::string (940, 'v') + "\"";
+    text += "/></Parameters>";
+    const auto file = writeBytes (home.folder().getChildFile ("Largest.xml"), text);
+
+    auto start = Clock::now();
+    ASSERT_TRUE (presets().importPresetFile (file));
+    RecordProperty ("import_ms", juce::String (millisecondsSince (start), 3).toStdString());
+    EXPECT_LT (millisecondsSince (start), 250.0);
+
+    juce::MemoryBlock blob;
+    start = Clock::now();
+    processor->getStateInformation (blob);
+    EXPECT_LT (millisecondsSince (start), 250.0);
+
+    start = Clock::now();
+    ASSERT_TRUE (presets().saveUserPreset ("Largest"));
+    EXPECT_LT (millisecondsSince (start), 250.0);
+
+    QuorvaneAudioProcessor reopened;
+    start = Clock::now();
+    reopened.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_LT (millisecondsSince (start), 250.0);
+    EXPECT_EQ (reopened.apvts.getRawParameterValue ("threshold")->load(), -40.0f);
+}
+
 // A state is read back only up to the size bound, so every state the reader takes must be written
 // within it again: as a host blob and as a preset file. The writer escapes some characters into
 // longer text (a quote becomes six bytes, a character outside ASCII a numeric reference), so a
