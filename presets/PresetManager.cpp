@@ -11,8 +11,9 @@ namespace
     const char* const userDefaultFileName = "default_config.xml";
     const char* const userDefaultName = "User Default";
 
-    // The longest name in UTF-8 bytes: with the extension and the temporary file's "_temp" and
-    // random suffix it stays well below the 255 bytes that file systems allow for a file name.
+    // The longest name in UTF-8 bytes: with the extension and the temporary file's leading dot,
+    // "_temp" and random suffix it stays well below the 255 bytes that file systems allow for a
+    // file name.
     constexpr size_t maximumNameBytes = 200;
 
     juce::File existingOrCreated (const juce::File& dir)

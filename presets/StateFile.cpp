@@ -19,12 +19,21 @@ namespace
         return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
        #endif
     }
+
+    juce::File temporaryFileFor (const juce::File& target)
+    {
+        const auto name = "." + target.getFileName() + "_temp"
+                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        return target.getParentDirectory().getNonexistentChildFile (name, {}, false);
+    }
 }
 
 namespace StateFile
 {
     std::unique_ptr<juce::XmlElement> read (const juce::File& file)
     {
+        constexpr juce::int64 maximumBytes = ParameterStateXml::maximumBytes;
+
         if (file.getFullPathName().isEmpty() || ! isRegularFile (file) || file.getSize() > maximumBytes)
             return {};
 
@@ -59,10 +68,11 @@ namespace StateFile
         if (target.getFullPathName().isEmpty() || target.isDirectory())
             return false;
 
-        juce::MemoryOutputStream text;
-        xml.writeTo (text, juce::XmlElement::TextFormat());
+        const auto text = ParameterStateXml::fileText (xml);
+        if (text.getSize() > (size_t) ParameterStateXml::maximumBytes)
+            return false;
 
-        juce::TemporaryFile temporary (target);
+        juce::TemporaryFile temporary (target, temporaryFileFor (target));
         const auto& temporaryFile = temporary.getFile();
         bool written = false;
 
@@ -72,14 +82,14 @@ namespace StateFile
             if (! out.openedOk())
                 return false;
 
-            out.write (text.getData(), text.getDataSize());
+            out.write (text.getData(), text.getSize());
             out.flush();
             written = ! out.getStatus().failed();
         }
 
         // The stream reports no error for a short write (a full disk, a file size limit), so the
         // size is compared as well: a truncated state must never replace a good one.
-        written = written && temporaryFile.getSize() == (juce::int64) text.getDataSize();
+        written = written && temporaryFile.getSize() == (juce::int64) text.getSize();
 
         // The temporary file's destructor deletes whatever is left of it.
         return written && temporary.overwriteTargetFileWithTemporary();

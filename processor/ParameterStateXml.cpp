@@ -2,6 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -33,6 +38,81 @@ namespace
 
         return length;
     }
+
+    // The characters that bound what the framework's parser can do with a document: every element
+    // it opens needs a '>', every attribute a '=' and every character reference a '&' (see the
+    // bounds in the header).
+    struct MarkupCount
+    {
+        void add (char c, juce::int64 times = 1) noexcept
+        {
+            tagEnds += c == '>' ? times : 0;
+            equalsSigns += c == '=' ? times : 0;
+            references += c == '&' ? times : 0;
+        }
+
+        bool withinBounds() const noexcept
+        {
+            return tagEnds <= ParameterStateXml::maximumTagEnds
+                && equalsSigns <= ParameterStateXml::maximumAttributes
+                && references <= ParameterStateXml::maximumReferences;
+        }
+
+        juce::int64 tagEnds = 0, equalsSigns = 0, references = 0;
+    };
+
+    // Measures a document as the writer writes it, without keeping the text: a written state can be
+    // far larger than the document it came from (every wrapped attribute is indented by the length
+    // of its element's tag name), so it is never held in memory just to be measured.
+    class WrittenMeasure final : public juce::OutputStream
+    {
+    public:
+        bool write (const void* data, size_t numBytes) override
+        {
+            for (auto* c = static_cast<const char*> (data); c != static_cast<const char*> (data) + numBytes; ++c)
+                markup.add (*c);
+            bytes += (juce::int64) numBytes;
+            return true;
+        }
+
+        bool writeRepeatedByte (juce::uint8 byte, size_t numTimesToRepeat) override
+        {
+            markup.add ((char) byte, (juce::int64) numTimesToRepeat);
+            bytes += (juce::int64) numTimesToRepeat;
+            return true;
+        }
+
+        void flush() override {}
+        juce::int64 getPosition() override { return bytes; }
+        bool setPosition (juce::int64) override { return false; }
+
+        juce::int64 bytes = 0;
+        MarkupCount markup;
+    };
+
+    // The value tree pools every tag and attribute name, and each lookup in the pool compares
+    // names character by character, so long names that share a long beginning make every later
+    // conversion of the state slow.
+    bool hasShortNames (const juce::XmlElement& element)
+    {
+        if (element.getTagName().getNumBytesAsUTF8() > (size_t) ParameterStateXml::maximumNameBytes)
+            return false;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (element.getAttributeName (i).getNumBytesAsUTF8() > (size_t) ParameterStateXml::maximumNameBytes)
+                return false;
+
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement() && ! hasShortNames (*child))
+                return false;
+
+        return true;
+    }
+
+    bool contains (const char* begin, const char* end, std::string_view piece)
+    {
+        return std::string_view (begin, (size_t) (end - begin)).find (piece) != std::string_view::npos;
+    }
 }
 
 namespace ParameterStateXml
@@ -45,6 +125,15 @@ namespace ParameterStateXml
 
         while (s < end && *s != 0)
         {
+            // Plain ASCII, by far the most of any state, is copied in runs.
+            const auto* run = s;
+            while (s < end && *s != 0 && *s < 0x80)
+                ++s;
+            out.write (run, (size_t) (s - run));
+
+            if (s == end || *s == 0)
+                break;
+
             // A sequence cut off by the end of the bytes is as broken as any other.
             std::array<unsigned char, 4> window {};
             std::copy (s, s + std::min<std::ptrdiff_t> (4, end - s), window.begin());
@@ -66,26 +155,48 @@ namespace ParameterStateXml
 
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     {
-        if (text.containsIgnoreCase ("<!ENTITY"))
-            return {};
+        const auto* begin = text.toRawUTF8();
+        const auto* end = begin + text.getNumBytesAsUTF8();
 
-        int tagEnds = 0;
-        for (auto* c = text.toRawUTF8(); *c != 0; ++c)
-            if (*c == '>' && ++tagEnds > maximumTagEnds)
-                return {};
+        MarkupCount markup;
+        for (auto* c = begin; c != end; ++c)
+            markup.add (*c);
+
+        // The parser reads a DTD where it meets "<!DOCTYPE"; a DTD can declare entities whose
+        // expansion is unbounded, and it is searched token by token for every reference. The value
+        // tree reads an attribute named "base64:..." as binary data of the size its value claims,
+        // whatever that is (a negative one throws).
+        if (! markup.withinBounds() || contains (begin, end, "<!DOCTYPE") || contains (begin, end, "base64:"))
+            return {};
 
         // The framework's parser never finishes when a processing instruction inside an element is
         // followed by text, so the declaration at the start is the only one a document may hold.
-        auto body = text.trimStart();
-        if (body.startsWith ("<?xml"))
-            body = body.fromFirstOccurrenceOf ("?>", false, false);
-        if (body.contains ("<?"))
+        const char* body = text.getCharPointer().findEndOfWhitespace().getAddress();
+        if (std::strncmp (body, "<?xml", 5) == 0)
+            if (const auto* declarationEnd = std::strstr (body, "?>"))
+                body = declarationEnd + 2;
+        if (contains (body, end, "<?"))
             return {};
 
         // The parser steps one character past an unterminated "&#x" escape; the trailing space keeps
         // that step inside the text.
         juce::XmlDocument document (text + " ");
-        return document.getDocumentElement();
+        auto xml = document.getDocumentElement();
+
+        if (xml == nullptr || ! hasShortNames (*xml))
+            return {};
+
+        return xml;
+    }
+
+    juce::MemoryBlock fileText (const juce::XmlElement& xml)
+    {
+        juce::MemoryBlock text;
+        {
+            juce::MemoryOutputStream out (text, false);
+            xml.writeTo (out, juce::XmlElement::TextFormat());
+        }
+        return text;
     }
 
     bool hasParameterRoot (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& apvts)
@@ -103,17 +214,24 @@ namespace ParameterStateXml
         for (auto child : tree)
         {
             // A repeated attribute reaches the parameters with its first value but would be written
-            // back with its last, so only the first is kept.
-            juce::NamedValueSet firstOnly;
-            for (int i = 0; i < child.getNumProperties(); ++i)
-                if (! firstOnly.contains (child.getPropertyName (i)))
-                    firstOnly.set (child.getPropertyName (i), child.getProperty (child.getPropertyName (i)));
+            // back with its last, so only the first is kept. The search is one pass; rebuilding an
+            // element that has repeats costs more, but never more than maximumAttributes allows.
+            std::unordered_set<juce::String> names;
+            bool repeated = false;
+            for (int i = 0; i < child.getNumProperties() && ! repeated; ++i)
+                repeated = ! names.insert (child.getPropertyName (i).toString()).second;
 
-            if (firstOnly.size() != child.getNumProperties())
+            if (repeated)
             {
+                names.clear();
+                std::vector<std::pair<juce::Identifier, juce::var>> firstOnly;
+                for (int i = 0; i < child.getNumProperties(); ++i)
+                    if (const auto name = child.getPropertyName (i); names.insert (name.toString()).second)
+                        firstOnly.emplace_back (name, child.getProperty (name));
+
                 child.removeAllProperties (nullptr);
-                for (const auto& property : firstOnly)
-                    child.setProperty (property.name, property.value, nullptr);
+                for (const auto& [name, value] : firstOnly)
+                    child.setProperty (name, value, nullptr);
             }
 
             // "nan" reads as a number that no clamping brings into range; like any other text that
@@ -139,6 +257,25 @@ namespace ParameterStateXml
             child.setProperty ("value", (double) apvts.getRawParameterValue (id)->load(), nullptr);
             tree.appendChild (child, nullptr);
         }
+
+        // Whatever is taken here is written out again by every later host or preset save, and must
+        // be read back from it. The written text can outgrow the document: the writer adds the
+        // declaration, escapes some characters into longer text and writes the children appended
+        // above. So the state is measured as it would be written, with room for every parameter to
+        // gain a value written in full later ( value="-15.30000019073486" and the like).
+        constexpr juce::int64 roomPerParameter = 40;
+        const auto numParameters = (juce::int64) apvts.processor.getParameters().size();
+        const auto written = tree.createXml();
+
+        if (written == nullptr)
+            return false;
+
+        WrittenMeasure measure;
+        written->writeTo (measure, juce::XmlElement::TextFormat());
+        measure.markup.equalsSigns += numParameters;
+
+        if (measure.bytes + roomPerParameter * numParameters > maximumBytes || ! measure.markup.withinBounds())
+            return false;
 
         apvts.replaceState (tree);
         return true;

@@ -428,6 +428,10 @@ void QuorvaneAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     const auto length = (size_t) juce::jmin (count, sizeInBytes - 8);
 
+    // The same bound as a state file: past it the text is refused unread.
+    if (length > (size_t) ParameterStateXml::maximumBytes)
+        return;
+
     if (const auto xml = ParameterStateXml::parse (ParameterStateXml::textFromUtf8 (bytes + 8, length)))
         ParameterStateXml::restore (apvts, *xml);
 }

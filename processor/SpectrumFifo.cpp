@@ -43,7 +43,8 @@ void SpectrumFifo::pushBlock (const juce::AudioBuffer<float>& source, int numSam
 
 bool SpectrumFifo::pullBlock (float* destination, int numSamples) noexcept
 {
-    if (numSamples < 1 || fifo.getNumReady() < numSamples)
+    // A count of 0 copies nothing and succeeds; a negative one asks for nothing that exists.
+    if (numSamples < 0 || fifo.getNumReady() < numSamples)
         return false;
 
     int start1, size1, start2, size2;

@@ -18,7 +18,7 @@ public:
     void pushBlock (const juce::AudioBuffer<float>& source, int numSamples) noexcept;
 
     // Reader thread: copies and consumes exactly numSamples of the oldest samples, or does nothing
-    // and returns false when fewer are ready.
+    // and returns false when fewer are ready (or numSamples is negative).
     bool pullBlock (float* destination, int numSamples) noexcept;
 
     // Empties the queue; must not overlap a pull on the same queue.

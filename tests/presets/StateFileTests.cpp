@@ -1,9 +1,13 @@
 #include "PresetFixture.h"
 
+#include "processor/ParameterStateXml.h"
+
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -486,4 +490,238 @@ TEST_F (PresetFixture, SavingAndLoadingOnePresetFileTakesMilliseconds)
     // The message thread must not stall noticeably on a preset click.
     EXPECT_LT (loadMs[runs / 2], 50.0);
     EXPECT_LT (saveMs[runs / 2], 250.0);
+}
+
+//==============================================================================
+// One element with 100,000 attributes passes every other check of the reader. Taken into the state,
+// it froze the message thread for seconds on import and for far longer on every later save.
+TEST_F (PresetFixture, DocumentWithTooManyAttributesIsRefusedWithoutStallingImportOrSaves)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>\n  <PARAM id=\"threshold\" value=\"-40\"";
+    for (int i = 0; i < 100000; ++i)
+        text += " a" + std::to_string (i) + "=\"\"";
+    text += "/>\n</Parameters>\n";
+    ASSERT_LT (text.size(), (size_t) ParameterStateXml::maximumBytes);
+    const auto file = writeBytes (home.folder().getChildFile ("Hostile.qvnpreset"), text);
+
+    presets().loadFactoryPreset (4);
+    const auto before = allValues();
+    const auto fieldsBefore = current();
+
+    auto start = Clock::now();
+    ASSERT_FALSE (presets().importPresetFile (file));
+    EXPECT_LT (millisecondsSince (start), 1000.0);
+    EXPECT_EQ (allValues(), before);
+    EXPECT_EQ (current(), fieldsBefore);
+
+    juce::MemoryBlock blob;
+    start = Clock::now();
+    processor->getStateInformation (blob);
+    EXPECT_LT (millisecondsSince (start), 1000.0);
+
+    start = Clock::now();
+    EXPECT_TRUE (presets().saveUserPreset ("After"));
+    EXPECT_LT (millisecondsSince (start), 1000.0);
+}
+
+// The slowest document the reader takes: as many attributes as it allows, with names as long as
+// it allows, all alike but for their ends, and values filling the size bound. Loading it and saving
+// the state it leaves takes milliseconds (the bench measures them); this guards against any step
+// growing with the square of the attribute count again.
+TEST_F (PresetFixture, LargestDocumentsTheReaderTakesLoadAndSaveQuickly)
+{
+    std::string text = "<Parameters><PARAM id=\"threshold\" value=\"-40\"";
+    for (int i = 0; i < 960; ++i)
+        text += " " + std::string ((size_t) ParameterStateXml::maximumNameBytes - 8, 'n') + juce::String::formatted ("%08d", i).toStdString()
+                + "=\"" + std::string (940, 'v') + "\"";
+    text += "/></Parameters>";
+    const auto file = writeBytes (home.folder().getChildFile ("Largest.xml"), text);
+
+    auto start = Clock::now();
+    ASSERT_TRUE (presets().importPresetFile (file));
+    RecordProperty ("import_ms", juce::String (millisecondsSince (start), 3).toStdString());
+    EXPECT_LT (millisecondsSince (start), 250.0);
+
+    juce::MemoryBlock blob;
+    start = Clock::now();
+    processor->getStateInformation (blob);
+    EXPECT_LT (millisecondsSince (start), 250.0);
+
+    start = Clock::now();
+    ASSERT_TRUE (presets().saveUserPreset ("Largest"));
+    EXPECT_LT (millisecondsSince (start), 250.0);
+
+    QuorvaneAudioProcessor reopened;
+    start = Clock::now();
+    reopened.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_LT (millisecondsSince (start), 250.0);
+    EXPECT_EQ (reopened.apvts.getRawParameterValue ("threshold")->load(), -40.0f);
+}
+
+// A state is read back only up to the size bound, so every state the reader takes must be written
+// within it again: as a host blob and as a preset file. The writer escapes some characters into
+// longer text (a quote becomes six bytes, a character outside ASCII a numeric reference), so a
+// document under the bound can leave a state that would be written over it; such a document is
+// refused at load, like any other the plug-in could not restore.
+TEST_F (PresetFixture, EveryAcceptedDocumentSavesAndLoadsAgain)
+{
+    const auto bound = (size_t) ParameterStateXml::maximumBytes;
+    const std::string head = "<Parameters><PARAM id=\"threshold\" value=\"-40\" note='";
+    const std::string tail = "'/></Parameters>";
+    auto withNote = [&] (const std::string& piece, size_t times)
+    {
+        std::string note;
+        for (size_t i = 0; i < times; ++i)
+            note += piece;
+        return head + note + tail;
+    };
+
+    // A full state as the host saves it (declaration and twenty parameters), and one lacking all
+    // parameters but the threshold, each padded with unknown children up to the tag-end bound.
+    auto withUnknownChildren = [] (std::string document, int tagEndsWanted)
+    {
+        std::string children;
+        for (auto n = std::count (document.begin(), document.end(), '>'); n < tagEndsWanted; ++n)
+            children += "<Extra/>";
+        const auto close = document.rfind ("</");
+        return document.insert (close, children);
+    };
+    set ("threshold", -40);
+    juce::MemoryBlock fullState;
+    processor->getStateInformation (fullState);
+    const std::string fullText (static_cast<const char*> (fullState.getData()) + 8, fullState.getSize() - 9);
+
+    struct Case { const char* what; std::string text; bool accepted; } cases[] = {
+        { "genuine", stateText ({ { "threshold", "-40" }, { "ratio", "8" } }).toStdString(), true },
+        { "full state with children up to the tag-end bound", withUnknownChildren (fullText, ParameterStateXml::maximumTagEnds), true },
+        { "one parameter, children up to the tag-end bound", withUnknownChildren ("<Parameters><PARAM id=\"threshold\" value=\"-40\"/></Parameters>",
+                                                                               ParameterStateXml::maximumTagEnds), false },
+        { "long note well under the bound", withNote ("n", bound - 4096), true },
+        { "long note filling the bound", withNote ("n", bound - head.size() - tail.size()), false },
+        { "quotes written six times longer", withNote ("\"", 200000), false },
+        { "a few quotes", withNote ("\"", 100), true },
+        { "names as long as the bound", "<Parameters><" + std::string ((size_t) ParameterStateXml::maximumNameBytes, 't') + " "
+                                        + std::string ((size_t) ParameterStateXml::maximumNameBytes, 'n') + "=\"1\"/>"
+                                        "<PARAM id=\"threshold\" value=\"-40\"/></Parameters>", true },
+        { "more quotes than references a document may hold", withNote ("\"", ParameterStateXml::maximumReferences + 1), false },
+        { "euro signs written as references", withNote ("\xe2\x82\xac", 200000), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_LE (c.text.size(), bound);
+        presets().loadFactoryPreset (0);
+        const auto file = writeBytes (home.folder().getChildFile ("document.xml"), c.text);
+
+        ASSERT_EQ (presets().importPresetFile (file), c.accepted);
+        EXPECT_FLOAT_EQ (value ("threshold"), c.accepted ? -40.0f : -18.0f);
+        const auto loaded = allValues();
+
+        // Reopening the project restores exactly this state.
+        juce::MemoryBlock blob;
+        processor->getStateInformation (blob);
+        EXPECT_LE (blob.getSize(), bound + 9);
+        QuorvaneAudioProcessor reopened;
+        reopened.setStateInformation (blob.getData(), (int) blob.getSize());
+        for (const auto& [id, v] : loaded)
+            EXPECT_EQ (reopened.apvts.getRawParameterValue (id)->load(), v) << id;
+
+        // So does the preset saved from it.
+        ASSERT_TRUE (presets().saveUserPreset ("Saved"));
+        const auto savedIndex = presets().currentIndex;
+        presets().loadFactoryPreset (1);
+        ASSERT_TRUE (presets().loadUserPreset (savedIndex));
+        EXPECT_EQ (allValues(), loaded);
+
+        // The host reads the same document as the file reader.
+        QuorvaneAudioProcessor host;
+        juce::MemoryBlock documentBlob;
+        juce::MemoryOutputStream out (documentBlob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) c.text.size());
+        out.write (c.text.data(), c.text.size());
+        out.writeByte (0);
+        out.flush();
+        host.setStateInformation (documentBlob.getData(), (int) documentBlob.getSize());
+        EXPECT_EQ (host.apvts.getRawParameterValue ("threshold")->load(), c.accepted ? -40.0f : -15.0f);
+    }
+}
+
+// A state only gets this large by hand now that loads refuse it; the saves still check what they
+// write, so that no file is ever written that its own reader would refuse.
+TEST_F (PresetFixture, StateTooLargeToReadBackIsNeverSaved)
+{
+    ASSERT_TRUE (presets().saveUserPreset ("Kept"));
+    presets().saveUserDefault();
+    const auto kept = presetsDir().getChildFile ("Kept.qvnpreset");
+    const auto userDefault = appDataDir().getChildFile ("default_config.xml");
+    const auto keptText = bytesOf (kept);
+    const auto defaultText = bytesOf (userDefault);
+    ASSERT_TRUE (keptText.isNotEmpty());
+    ASSERT_TRUE (defaultText.isNotEmpty());
+
+    presets().loadFactoryPreset (2);
+    processor->apvts.state.getChild (0).setProperty ("note", juce::String::repeatedString ("n", ParameterStateXml::maximumBytes), nullptr);
+
+    EXPECT_FALSE (presets().saveUserPreset ("Big"));
+    EXPECT_FALSE (presetsDir().getChildFile ("Big.qvnpreset").exists());
+    EXPECT_EQ (presets().userPresets.size(), 1u);
+    EXPECT_EQ (current(), (CurrentPreset { "Punchy Drum Bus", 2, false }));
+
+    EXPECT_FALSE (presets().saveUserPreset ("Kept"));
+    EXPECT_EQ (bytesOf (kept), keptText);
+
+    presets().saveUserDefault();
+    EXPECT_EQ (bytesOf (userDefault), defaultText);
+
+    const auto exported = presets().exportPresetFile (home.folder().getChildFile ("Big.qvnpreset"));
+    EXPECT_FALSE (exported.exists());
+
+    EXPECT_EQ (temporaryFilesIn (home.folder()), 0);
+}
+
+// A save cut short by a crash or power loss leaves its temporary file behind; the preset list must
+// never show it as a preset, and the preset it was replacing stays as it was.
+TEST_F (PresetFixture, SaveInterruptedByACrashLeavesNothingThePresetListShows)
+{
+    set ("threshold", -33);
+    ASSERT_TRUE (presets().saveUserPreset ("Drums"));
+    const auto drums = presetsDir().getChildFile ("Drums.qvnpreset");
+    const auto drumsText = bytesOf (drums);
+
+    set ("threshold", -44);
+    for (const char* name : { "Drums", "Bass" })
+    {
+        // The child process is killed by the kernel at its first write, after the temporary file
+        // has been created: the state a crash leaves behind.
+        const auto child = fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            std::signal (SIGXFSZ, SIG_DFL);
+            rlimit noWrites { 0, 0 };
+            setrlimit (RLIMIT_FSIZE, &noWrites);
+            presets().saveUserPreset (name);
+            _exit (0);
+        }
+
+        int status = 0;
+        ASSERT_EQ (waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGXFSZ) << name << ": the save was not interrupted";
+    }
+
+    EXPECT_GT (presetsDir().getNumberOfChildFiles (juce::File::findFiles), 1) << "the crashed saves left their temporary files";
+
+    presets().refreshUserPresets();
+    ASSERT_EQ (presets().userPresets.size(), 1u);
+    EXPECT_EQ (presets().userPresets[0].name, "Drums");
+    EXPECT_EQ (bytesOf (drums), drumsText);
+
+    // The next save of the same name goes through, and the list still shows only real presets.
+    ASSERT_TRUE (presets().saveUserPreset ("Bass"));
+    ASSERT_EQ (presets().userPresets.size(), 2u);
+    EXPECT_EQ (presets().userPresets[0].name, "Bass");
+    EXPECT_EQ (presets().userPresets[1].name, "Drums");
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "helpers/ProcessorFixture.h"
+#include "processor/ParameterStateXml.h"
 #include "processor/QuorvaneAudioProcessor.h"
+
+#include <chrono>
 
 namespace
 {
@@ -38,6 +41,30 @@ namespace
             values[ranged->getParameterID()] = p.apvts.getRawParameterValue (ranged->getParameterID())->load();
         }
         return values;
+    }
+
+    double millisecondsToRestore (QuorvaneAudioProcessor& p, const juce::MemoryBlock& blob)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    // A state document that sets the threshold to -40 dB, written out to exactly numBytes with a comment.
+    std::string paddedDocument (size_t numBytes)
+    {
+        const std::string head = "<Parameters><PARAM id=\"threshold\" value=\"-40\"/><!--";
+        const std::string tail = "--></Parameters>";
+        return head + std::string (numBytes - head.size() - tail.size(), 'c') + tail;
+    }
+
+    // One element carrying numAttributes attributes, the two of a genuine "PARAM" among them.
+    std::string documentWithAttributes (int numAttributes)
+    {
+        std::string s = "<Parameters><PARAM id=\"threshold\" value=\"-40\"";
+        for (int i = 2; i < numAttributes; ++i)
+            s += " a" + std::to_string (i) + "=\"\"";
+        return s + "/></Parameters>";
     }
 
     const char* const freshDocument =
@@ -214,4 +241,142 @@ TEST (HostState, RestoringLeavesThePresetNameAlone)
     const auto blob = blobFromText ("<Parameters><PARAM id=\"knee\" value=\"6.0\"/></Parameters>");
     p.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_EQ (p.presetManager.currentPresetName, name);
+}
+
+// Hosts hand back whatever a project holds; a blob is held to the same bound as a state file, so a
+// huge one costs nothing to refuse and no state is taken that would be saved too large to restore.
+TEST (HostState, BlobTextsOverTheBoundAreRefusedUnread)
+{
+    const auto bound = (size_t) ParameterStateXml::maximumBytes;
+
+    struct Case { const char* what; std::string text; bool applied; } cases[] = {
+        { "exactly at the bound", paddedDocument (bound), true },
+        { "one byte over", paddedDocument (bound + 1), false },
+        { "sixteen times the bound", paddedDocument (16 * bound), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        QuorvaneAudioProcessor p;
+        const auto blob = blobFromText (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()));
+        const auto ms = millisecondsToRestore (p, blob);
+        EXPECT_EQ (p.apvts.getRawParameterValue ("threshold")->load(), c.applied ? -40.0f : -15.0f);
+
+        if (! c.applied)
+        {
+            EXPECT_LT (ms, 100.0) << "refused unread";
+        }
+
+        // Whatever was taken comes back from the next host save.
+        QuorvaneAudioProcessor reopened;
+        const auto saved = stateOf (p);
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (reopened), valuesOf (p));
+    }
+}
+
+TEST (HostState, ElementsWithMoreAttributesThanTheBoundAreRefusedQuickly)
+{
+    const auto bound = ParameterStateXml::maximumAttributes;
+
+    struct Case { int attributes; bool applied; } cases[] = {
+        { 900, true },
+        { bound + 1, false },
+        { 100000, false }, // just under 1 MB; it took seconds to read and a minute to save again
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.attributes);
+        QuorvaneAudioProcessor p;
+        const auto text = documentWithAttributes (c.attributes);
+        ASSERT_LE (text.size(), (size_t) ParameterStateXml::maximumBytes);
+
+        EXPECT_LT (millisecondsToRestore (p, blobFromText (juce::String (text))), 1000.0);
+        ASSERT_EQ (p.apvts.getRawParameterValue ("threshold")->load(), c.applied ? -40.0f : -15.0f);
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto saved = stateOf (p);
+        const std::chrono::duration<double, std::milli> saving = std::chrono::steady_clock::now() - start;
+        EXPECT_LT (saving.count(), 1000.0);
+
+        QuorvaneAudioProcessor reopened;
+        EXPECT_LT (millisecondsToRestore (reopened, saved), 1000.0);
+        EXPECT_EQ (valuesOf (reopened), valuesOf (p));
+    }
+}
+
+// The next host save writes a declaration and the parameters the document lacked, so a document
+// close to the bound is taken only when the state it leaves can be restored from that save.
+TEST (HostState, EveryBlobTakenNearTheAttributeBoundIsRestoredFromTheNextSave)
+{
+    const auto bound = ParameterStateXml::maximumAttributes;
+    int taken = 0;
+
+    for (int attributes = bound - 120; attributes <= bound; attributes += 3)
+    {
+        SCOPED_TRACE (attributes);
+        QuorvaneAudioProcessor p;
+        const auto blob = blobFromText (juce::String (documentWithAttributes (attributes)));
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        if (p.apvts.getRawParameterValue ("threshold")->load() != -40.0f)
+            continue;
+
+        ++taken;
+        QuorvaneAudioProcessor reopened;
+        const auto saved = stateOf (p);
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        ASSERT_EQ (valuesOf (reopened), valuesOf (p));
+        EXPECT_EQ (stateOf (reopened), saved);
+    }
+
+    EXPECT_GT (taken, 0);
+}
+
+// Small documents that made the framework's reader or writer stall, exhaust memory or throw. Each
+// is refused as it arrives, quickly, and leaves the state as it was.
+TEST (HostState, DocumentsThatWouldStallOrCrashTheFrameworkAreRefusedQuickly)
+{
+    auto repeated = [] (const std::string& piece, int times)
+    {
+        std::string s;
+        for (int i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+
+    const std::string param = "<PARAM id=\"threshold\" value=\"-40\"/>";
+
+    std::string wrapped;
+    for (int i = 0; i < 900; ++i)
+        wrapped += " a" + std::to_string (i) + "=\"" + std::string (60, 'v') + "\"";
+
+    struct Case { const char* what; std::string text; } cases[] = {
+        // The value tree takes the size before the dot as the size of binary data to allocate.
+        { "binary attribute claiming a negative size", "<Parameters><PARAM id=\"threshold\" value=\"-40\" base64:x=\"-8.\"/></Parameters>" },
+        { "binary attribute claiming 20 MB", "<Parameters><PARAM id=\"threshold\" value=\"-40\" base64:x=\"20000000.\"/></Parameters>" },
+        // Every parameter-entity token of a DTD is expanded with a search of all the others.
+        { "DTD of 20,000 tokens", "<!DOCTYPE Parameters [ " + repeated ("%a; ", 20000) + "]><Parameters>" + param + "<a b=\"&x;\"/></Parameters>" },
+        // The parser appends every reference to its value on its own, copying the value each time.
+        { "200,000 references in one value", "<Parameters>" + param + "<a b=\"" + repeated ("&amp;", 200000) + "\"/></Parameters>" },
+        // Each wrapped attribute is written indented by the length of its element's tag name.
+        { "long tag name with many attributes", "<Parameters>" + param + "<" + std::string (50000, 't') + wrapped + "/></Parameters>" },
+        // Names are pooled, each compared character by character with the others.
+        { "attribute name longer than the bound", "<Parameters>" + param + "<a " + std::string (ParameterStateXml::maximumNameBytes + 1, 'n') + "=\"\"/></Parameters>" },
+        { "tag name longer than the bound", "<Parameters>" + param + "<" + std::string (ParameterStateXml::maximumNameBytes + 1, 't') + "/></Parameters>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_LE (c.text.size(), (size_t) ParameterStateXml::maximumBytes);
+        QuorvaneAudioProcessor p;
+        const auto before = valuesOf (p);
+
+        EXPECT_LT (millisecondsToRestore (p, blobFromText (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()))), 100.0);
+        EXPECT_EQ (valuesOf (p), before);
+        EXPECT_LT (stateOf (p).getSize(), 2000u);
+    }
 }

@@ -65,6 +65,23 @@ TEST (SpectrumFifo, PullNeedsAWholeFrame)
     EXPECT_EQ (q.getNumReady(), 2047);
 }
 
+TEST (SpectrumFifo, PullOfNoSamplesSucceedsAndChangesNothing)
+{
+    SpectrumFifo q;
+    float untouched = -1.0f;
+    EXPECT_TRUE (q.pullBlock (&untouched, 0)) << "empty queue";
+
+    q.pushBlock (ramp (1, 100), 100);
+    EXPECT_TRUE (q.pullBlock (&untouched, 0)) << "queue holding samples";
+    EXPECT_EQ (q.getNumReady(), 100);
+    EXPECT_EQ (untouched, -1.0f);
+
+    // A negative count asks for nothing that exists.
+    EXPECT_FALSE (q.pullBlock (&untouched, -1));
+    EXPECT_EQ (q.getNumReady(), 100);
+    EXPECT_EQ (untouched, -1.0f);
+}
+
 TEST (SpectrumFifo, PullWrapsAroundTheEndOfTheRing)
 {
     SpectrumFifo q;

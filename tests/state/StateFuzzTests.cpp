@@ -291,16 +291,22 @@ namespace
                 return rejected;
 
             const auto available = std::min ((size_t) count, blob.size() - 8);
+            if (available > (size_t) ParameterStateXml::maximumBytes)
+                return rejected;
             std::string bytes (reinterpret_cast<const char*> (blob.data()) + 8, available);
             bytes = repairedUtf8 (bytes.c_str()); // a zero byte ends the text
             const auto text = juce::String::fromUTF8 (bytes.c_str(), (int) bytes.size());
 
-            // Refused unparsed: entity declarations, and more markup than any state needs.
-            if (text.containsIgnoreCase ("<!ENTITY"))
+            // Refused unparsed: a DTD (and with it every entity declaration), binary attributes, and
+            // more markup than any state needs.
+            if (text.contains ("<!DOCTYPE") || text.contains ("base64:"))
                 return rejected;
 
             const auto tagEnds = std::count (bytes.begin(), bytes.end(), '>');
-            if (tagEnds > ParameterStateXml::maximumTagEnds)
+            const auto equalsSigns = std::count (bytes.begin(), bytes.end(), '=');
+            const auto references = std::count (bytes.begin(), bytes.end(), '&');
+            if (tagEnds > ParameterStateXml::maximumTagEnds || equalsSigns > ParameterStateXml::maximumAttributes
+                || references > ParameterStateXml::maximumReferences)
                 return rejected;
 
             // The only processing instruction allowed is the leading declaration.
@@ -311,12 +317,19 @@ namespace
                 return rejected;
 
             const auto xml = juce::XmlDocument (text + " ").getDocumentElement();
-            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters"))
+            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters") || longestName (*xml) > ParameterStateXml::maximumNameBytes)
                 return rejected;
 
             Expectation e;
-            // Past the tag-end bound nothing reaches here, so an accepted document is always applied.
-            e.mayKeep = false;
+            // Past the markup bounds nothing reaches here, so an accepted document is always applied;
+            // but one close to them may also be refused, since the next save would write the state
+            // with a declaration, the parameters it lacked and their values, and would write every
+            // character that needs escaping as a reference, past the bounds. (The documents here
+            // stay far below the size bound.)
+            const auto numParameters = (long) parameters.size();
+            e.mayKeep = tagEnds + 1 + numParameters > ParameterStateXml::maximumTagEnds
+                        || equalsSigns + 2 + 3 * numParameters > ParameterStateXml::maximumAttributes
+                        || referencesWhenWritten (*xml) > ParameterStateXml::maximumReferences;
             e.applied = before;
 
             // The last child naming a parameter decides its value; a child without "value" restores the default.
@@ -334,6 +347,36 @@ namespace
             }
 
             return e;
+        }
+
+        // Bytes of the longest tag or attribute name in the document.
+        static size_t longestName (const juce::XmlElement& element)
+        {
+            auto longest = element.getTagName().getNumBytesAsUTF8();
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                longest = std::max (longest, element.getAttributeName (i).getNumBytesAsUTF8());
+            for (auto* child : element.getChildIterator())
+                if (! child->isTextElement())
+                    longest = std::max (longest, longestName (*child));
+            return longest;
+        }
+
+        // The characters of attribute values that the framework's writer escapes into references;
+        // text between elements is not kept in the state.
+        static long referencesWhenWritten (const juce::XmlElement& element)
+        {
+            const juce::String writtenAsIs (" .,;:-()_+=?!$#@[]/|*%~{}'\\");
+            long count = 0;
+
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                for (auto c : element.getAttributeValue (i))
+                    count += (c < 0x80 && juce::CharacterFunctions::isLetterOrDigit (c)) || writtenAsIs.containsChar (c) ? 0 : 1;
+
+            for (auto* child : element.getChildIterator())
+                if (! child->isTextElement())
+                    count += referencesWhenWritten (*child);
+
+            return count;
         }
 
         static bool same (const Values& a, const Values& b)
