@@ -227,7 +227,7 @@ int main (int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks (&reporter);
         benchmark::Shutdown();
 
-        std::printf ("\nSIMD level: %s\n", "none (scalar chain)");
+        std::printf ("\nSIMD level: %s\n", ChainKernels::forThisProcessor().name);
         std::printf ("ns per stereo frame (CPU time), median of %zu repetitions; x juce = ratio to "
                      "juce::dsp::Compressor<float> at the same block size in this run\n\n",
                      reporter.repetitions (referenceName, 512));
