@@ -56,6 +56,7 @@ struct alignas (64) ChainScratch
     static constexpr int n = ChainRun::capacity;
 
     float low[2][n], mid[2][n], high[2][n];
+    float splitIn[n][4], splitLow[n][4], splitMid[n][4], splitHigh[n][4]; // both channels side by side
     float fet[n], opto[n], tube[n];
     float targetDb[n], envDb[n], gain[n], attackCoef[n];
     float preGain[n], fetComp[n], optoComp[n], tubeComp[n], amount[n], active[n];

@@ -10,6 +10,6 @@
 
 extern const ChainKernels chainKernelsAvx2;
 const ChainKernels chainKernelsAvx2 {
-    &chain_kernels_avx2::ChainKernel<xsimd::fma3<xsimd::avx2>>::run,
+    &chain_kernels_avx2::ChainKernel<xsimd::fma3<xsimd::avx2>, xsimd::sse4_2>::run,
     xsimd::fma3<xsimd::avx2>::name(),
 };

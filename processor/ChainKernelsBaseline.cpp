@@ -13,6 +13,6 @@ using BaselineArch = xsimd::sse2;
 
 extern const ChainKernels chainKernelsBaseline;
 const ChainKernels chainKernelsBaseline {
-    &chain_kernels_baseline::ChainKernel<BaselineArch>::run,
+    &chain_kernels_baseline::ChainKernel<BaselineArch, BaselineArch>::run,
     BaselineArch::name(),
 };

@@ -21,9 +21,13 @@
 
 namespace QUORVANE_KERNEL_NAMESPACE
 {
-template <class Arch>
+// Arch: the widest registers, for the stages that run across samples. QuadArch: four-lane
+// registers of the same instruction set, for the crossovers that run across the two channels.
+template <class Arch, class QuadArch>
 struct ChainKernel
 {
+    using Q = xsimd::batch<float, QuadArch>;
+    static_assert (Q::size == 4, "the crossovers need four lanes");
     using B = xsimd::batch<float, Arch>;
     using M = xsimd::batch_bool<float, Arch>;
     static constexpr int W = (int) B::size;
@@ -71,87 +75,119 @@ struct ChainKernel
     static int padded (int n) noexcept { return (n + W - 1) / W * W; }
 
     //==============================================================================
-    // Band split: the two crossovers, both channels in one pass (their recursions overlap).
-    struct SplitChannel
+    // Band split: both crossovers, with both channels side by side in one four-lane register,
+    // so that a sample costs one pass through each recursion. The same operations in the same
+    // order as the scalar crossover, lane by lane.
+    struct Split
     {
-        float s1, s2, s3, s4;
+        Q g, gPlusR2, h, R2;
+        Q s1, s2, s3, s4;
+
+        Split (const StereoCrossover& x) noexcept
+            : g (x.g), gPlusR2 (x.R2 + x.g), h (x.h), R2 (x.R2),
+              s1 (lanes (x.s1)), s2 (lanes (x.s2)), s3 (lanes (x.s3)), s4 (lanes (x.s4))
+        {
+        }
+
+        static Q lanes (const float* channels) noexcept
+        {
+            alignas (16) float v[4] = { channels[0], channels[1], 0.0f, 0.0f };
+            return Q::load_aligned (v);
+        }
+
+        static void storeLanes (const Q& v, float* channels, int numChannels) noexcept
+        {
+            alignas (16) float lane[4];
+            v.store_aligned (lane);
+            for (int c = 0; c < numChannels; ++c)
+                channels[c] = lane[c];
+        }
+
+        void storeState (StereoCrossover& x, int numChannels) const noexcept
+        {
+            storeLanes (s1, x.s1, numChannels);
+            storeLanes (s2, x.s2, numChannels);
+            storeLanes (s3, x.s3, numChannels);
+            storeLanes (s4, x.s4, numChannels);
+        }
+
+        void step (const Q& input, Q& low, Q& high) noexcept
+        {
+            const auto yH = (input - gPlusR2 * s1 - s2) * h;
+            const auto yB = g * yH + s1;
+            s1 = g * yH + yB;
+            const auto yL = g * yB + s2;
+            s2 = g * yB + yL;
+
+            const auto yH2 = (yL - gPlusR2 * s3 - s4) * h;
+            const auto yB2 = g * yH2 + s3;
+            s3 = g * yH2 + yB2;
+            const auto yL2 = g * yB2 + s4;
+            s4 = g * yB2 + yL2;
+
+            low = yL2;
+            high = yL - R2 * yB + yH - yL2;
+        }
     };
 
-    static void splitStep (const StereoCrossover& x, SplitChannel& s, float input, float& low, float& high) noexcept
-    {
-        const auto yH = (input - (x.R2 + x.g) * s.s1 - s.s2) * x.h;
-        const auto yB = x.g * yH + s.s1;
-        s.s1 = x.g * yH + yB;
-        const auto yL = x.g * yB + s.s2;
-        s.s2 = x.g * yB + yL;
-
-        const auto yH2 = (yL - (x.R2 + x.g) * s.s3 - s.s4) * x.h;
-        const auto yB2 = x.g * yH2 + s.s3;
-        s.s3 = x.g * yH2 + yB2;
-        const auto yL2 = x.g * yB2 + s.s4;
-        s.s4 = x.g * yB2 + yL2;
-
-        low = yL2;
-        high = yL - x.R2 * yB + yH - yL2;
-    }
-
-    static SplitChannel loadSplit (const StereoCrossover& x, int c) noexcept { return { x.s1[c], x.s2[c], x.s3[c], x.s4[c] }; }
-
-    static void storeSplit (StereoCrossover& x, int c, const SplitChannel& s) noexcept
-    {
-        x.s1[c] = s.s1; x.s2[c] = s.s2; x.s3[c] = s.s3; x.s4[c] = s.s4;
-    }
-
-    template <int numChannels, bool lowActive, bool highActive>
+    template <bool lowActive, bool highActive>
     static void splitBands (ChainRun& r, ChainScratch& s) noexcept
     {
-        SplitChannel lowState[2], highState[2];
-        for (int c = 0; c < numChannels; ++c)
+        const auto n = r.numSamples;
+        const auto numChannels = r.numChannels;
+
+        for (int k = 0; k < n; ++k)
         {
-            lowState[c] = loadSplit (*r.lowSplit, c);
-            highState[c] = loadSplit (*r.highSplit, c);
+            s.splitIn[k][0] = r.dry[0][k];
+            s.splitIn[k][1] = numChannels > 1 ? r.dry[1][k] : 0.0f;
+            s.splitIn[k][2] = s.splitIn[k][3] = 0.0f;
         }
 
-        for (int k = 0; k < r.numSamples; ++k)
+        Split lowSplit (*r.lowSplit), highSplit (*r.highSplit);
+        const auto zero = Q (0.0f);
+
+        for (int k = 0; k < n; ++k)
         {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto x = r.dry[c][k];
-                float low = 0.0f, mid, high = 0.0f;
+            auto x = Q::load_aligned (s.splitIn[k]);
+            auto low = zero, mid = zero, high = zero;
 
-                if (lowActive)
-                    splitStep (*r.lowSplit, lowState[c], x, low, x);
-
-                if (highActive)
-                    splitStep (*r.highSplit, highState[c], x, mid, high);
-                else
-                    mid = x;
-
-                s.low[c][k] = low;
-                s.mid[c][k] = mid;
-                s.high[c][k] = high;
-            }
-        }
-
-        // A crossover whose limit is not in effect keeps its state.
-        for (int c = 0; c < numChannels; ++c)
-        {
             if (lowActive)
-                storeSplit (*r.lowSplit, c, lowState[c]);
+                lowSplit.step (x, low, x);
+
             if (highActive)
-                storeSplit (*r.highSplit, c, highState[c]);
+                highSplit.step (x, mid, high);
+            else
+                mid = x;
+
+            low.store_aligned (s.splitLow[k]);
+            mid.store_aligned (s.splitMid[k]);
+            high.store_aligned (s.splitHigh[k]);
         }
+
+        // A crossover whose limit is not in effect keeps its state; a mono run leaves the second
+        // channel's state alone.
+        if (lowActive)
+            lowSplit.storeState (*r.lowSplit, numChannels);
+        if (highActive)
+            highSplit.storeState (*r.highSplit, numChannels);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int k = 0; k < n; ++k)
+            {
+                s.low[c][k] = s.splitLow[k][c];
+                s.mid[c][k] = s.splitMid[k][c];
+                s.high[c][k] = s.splitHigh[k][c];
+            }
     }
 
-    template <int numChannels>
-    static void splitBandsFor (ChainRun& r, ChainScratch& s) noexcept
+    static void splitBands (ChainRun& r, ChainScratch& s) noexcept
     {
         if (r.lowActive && r.highActive)
-            splitBands<numChannels, true, true> (r, s);
+            splitBands<true, true> (r, s);
         else if (r.lowActive)
-            splitBands<numChannels, true, false> (r, s);
+            splitBands<true, false> (r, s);
         else
-            splitBands<numChannels, false, true> (r, s);
+            splitBands<false, true> (r, s);
     }
 
     //==============================================================================
@@ -435,10 +471,7 @@ struct ChainKernel
         const float* mid[2] = { r.dry[0], r.dry[numChannels - 1] };
         if (r.bandActive)
         {
-            if (numChannels > 1)
-                splitBandsFor<2> (r, s);
-            else
-                splitBandsFor<1> (r, s);
+            splitBands (r, s);
 
             for (int c = 0; c < numChannels; ++c)
             {
