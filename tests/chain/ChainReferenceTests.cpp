@@ -128,9 +128,10 @@ namespace
         return b;
     }
 
-    juce::AudioBuffer<float> runCase (const Case& c)
+    juce::AudioBuffer<float> runCase (const Case& c, const ChainKernels& kernels)
     {
         ProcessorFixture f (c.rate, c.blockSize, c.numChannels);
+        f.processor.chainKernels = &kernels;
 
         if (c.settle)
         {
@@ -208,43 +209,56 @@ namespace
         const auto* flag = std::getenv ("QUORVANE_RECORD_CHAIN_REFERENCE");
         return flag != nullptr && std::strcmp (flag, "1") == 0;
     }
+
+    // Every instruction set this processor runs (the widest alone when recording), so that the
+    // baseline kernels are checked on a machine that would pick wider ones.
+    std::vector<const ChainKernels*> kernelSets()
+    {
+        std::vector<const ChainKernels*> sets { &ChainKernels::forThisProcessor() };
+        if (sets.front() != &chainKernelsBaseline && ! recording())
+            sets.push_back (&chainKernelsBaseline);
+        return sets;
+    }
 }
 
 TEST (ChainReference, OutputStaysWithinOneHundredThousandthOfTheRecordedChain)
 {
-    for (const auto& c : cases())
+    for (const auto* kernels : kernelSets())
     {
-        const auto out = runCase (c);
-
-        if (recording())
+        for (const auto& c : cases())
         {
-            ASSERT_TRUE (writeReference (referenceFile (c), out)) << c.name;
-            continue;
-        }
+            const auto out = runCase (c, *kernels);
 
-        juce::AudioBuffer<float> expected;
-        ASSERT_TRUE (readReference (referenceFile (c), expected)) << c.name << ": missing or malformed reference file";
-        ASSERT_EQ (expected.getNumChannels(), out.getNumChannels()) << c.name;
-
-        float largest = 0.0f;
-        int worstChannel = 0, worstFrame = 0;
-
-        for (int ch = 0; ch < out.getNumChannels(); ++ch)
-            for (int i = 0; i < numFrames; ++i)
+            if (recording())
             {
-                const auto d = std::abs (out.getSample (ch, i) - expected.getSample (ch, i));
-                // A NaN difference must fail too.
-                if (! (d <= largest))
-                {
-                    largest = std::isnan (d) ? std::numeric_limits<float>::infinity() : d;
-                    worstChannel = ch;
-                    worstFrame = i;
-                }
+                ASSERT_TRUE (writeReference (referenceFile (c), out)) << c.name;
+                continue;
             }
 
-        EXPECT_LE (largest, tolerance) << c.name << ": channel " << worstChannel << ", frame " << worstFrame
-                                       << ", expected " << expected.getSample (worstChannel, worstFrame)
-                                       << ", got " << out.getSample (worstChannel, worstFrame);
+            juce::AudioBuffer<float> expected;
+            ASSERT_TRUE (readReference (referenceFile (c), expected)) << c.name << ": missing or malformed reference file";
+            ASSERT_EQ (expected.getNumChannels(), out.getNumChannels()) << c.name;
+
+            float largest = 0.0f;
+            int worstChannel = 0, worstFrame = 0;
+
+            for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                for (int i = 0; i < numFrames; ++i)
+                {
+                    const auto d = std::abs (out.getSample (ch, i) - expected.getSample (ch, i));
+                    // A NaN difference must fail too.
+                    if (! (d <= largest))
+                    {
+                        largest = std::isnan (d) ? std::numeric_limits<float>::infinity() : d;
+                        worstChannel = ch;
+                        worstFrame = i;
+                    }
+                }
+
+            EXPECT_LE (largest, tolerance) << c.name << " (" << kernels->name << "): channel " << worstChannel
+                                           << ", frame " << worstFrame << ", expected " << expected.getSample (worstChannel, worstFrame)
+                                           << ", got " << out.getSample (worstChannel, worstFrame);
+        }
     }
 
     if (recording())
