@@ -58,9 +58,20 @@ struct alignas (64) ChainScratch
     float low[2][n], mid[2][n], high[2][n];
     float splitIn[n][4], splitLow[n][4], splitMid[n][4], splitHigh[n][4]; // both channels side by side
     float fet[n], opto[n], tube[n];
-    float targetDb[n], envDb[n], gain[n], attackCoef[n];
+    float targetDb[n], envDb[n], gain[n], attackCoef[n], attackTerm[n], releaseTerm[n];
     float preGain[n], fetComp[n], optoComp[n], tubeComp[n], amount[n], active[n];
     float y[2][n], blend[2][n], dcOut[2][n];
+
+    // The colour set-up of the last run whose ramps stood still, with what it was computed from:
+    // its three powers are worth keeping while the settings stay.
+    struct ConstantColour
+    {
+        bool valid = false;
+        float drive = 0.0f, impact = 0.0f, deltaMix = 0.0f;
+        bool colorEnable = false, colorDelta = false;
+        bool active = false;
+        float preGain = 0.0f, fetComp = 0.0f, optoComp = 0.0f, tubeComp = 0.0f, amount = 0.0f;
+    } constantColour;
 };
 
 struct ChainKernels

@@ -284,14 +284,28 @@ struct ChainKernel
 
         if (! flags.optoRelease && ! flags.tubeRelease)
         {
+            // Both candidates c x envDb + (1 - c) x g are computed and the comparison picks one:
+            // attack and release alternate within a cycle of the programme, and a branch on the
+            // comparison would be mispredicted as often.
             const auto release = limitCoef (rc);
+            for (int k = 0; k < np; k += W)
+            {
+                const auto g = load (s.targetDb + k);
+                const auto attackCoef = load (s.attackCoef + k);
+                store (s.attackTerm + k, (B (1.0f) - attackCoef) * g);
+                store (s.releaseTerm + k, (B (1.0f) - B (release)) * g);
+            }
+
+            auto e = Q (env);
+            const auto releaseCoef = Q (release);
             for (int k = 0; k < n; ++k)
             {
-                const auto g = s.targetDb[k];
-                const auto c = env > g ? s.attackCoef[k] : release;
-                env = c * env + (1.0f - c) * g;
-                s.envDb[k] = env;
+                const auto attacked = Q (s.attackCoef[k]) * e + Q (s.attackTerm[k]);
+                const auto released = releaseCoef * e + Q (s.releaseTerm[k]);
+                e = xsimd::select (e > Q (s.targetDb[k]), attacked, released);
+                s.envDb[k] = e.get (0);
             }
+            env = e.get (0);
         }
         else
         {
@@ -519,8 +533,20 @@ struct ChainKernel
         }
         else
         {
-            constantSetup = colourSetup (r, B (r.drive.value), B (r.impact.value), B (r.deltaMix.value));
-            anyActive = everyActive = xsimd::all (constantSetup.active);
+            auto& cache = s.constantColour;
+            if (! (cache.valid && cache.drive == r.drive.value && cache.impact == r.impact.value
+                   && cache.deltaMix == r.deltaMix.value && cache.colorEnable == r.colorEnable
+                   && cache.colorDelta == r.colorDelta))
+            {
+                const auto cs = colourSetup (r, B (r.drive.value), B (r.impact.value), B (r.deltaMix.value));
+                cache = { true, r.drive.value, r.impact.value, r.deltaMix.value, r.colorEnable, r.colorDelta,
+                          xsimd::all (cs.active), cs.preGain.get (0), cs.fetComp.get (0), cs.optoComp.get (0),
+                          cs.tubeComp.get (0), cs.amount.get (0) };
+            }
+
+            constantSetup = { M (cache.active), B (cache.preGain), B (cache.fetComp), B (cache.optoComp),
+                              B (cache.tubeComp), B (cache.amount) };
+            anyActive = everyActive = cache.active;
         }
 
         auto setupAt = [&] (int k) { return r.colourSetupMoves ? colourSetupAt (r, s, k) : constantSetup; };

@@ -175,10 +175,18 @@ void QuorvaneAudioProcessor::updateEngine()
     const auto r = e.releaseMs * 0.001f;
     const auto slowReleaseSeconds = 5.0f * r > 0.1f ? 5.0f * r : 0.1f;
     const auto fastAttackSeconds = 0.35f * a > 0.00005f ? 0.35f * a : 0.00005f;
-    e.attackCoef = std::exp (-1.0f / (a * fs));
-    e.releaseCoef = std::exp (-1.0f / (r * fs));
-    e.slowReleaseCoef = std::exp (-1.0f / (slowReleaseSeconds * fs));
-    e.fastAttackCoef = std::exp (-1.0f / (fastAttackSeconds * fs));
+    // Four exponentials are a noticeable share of a short block: computed again only when a time
+    // or the rate moved (the same inputs would give the same coefficients).
+    if (! (a == coefficientInputs[0] && r == coefficientInputs[1] && fs == coefficientInputs[2]))
+    {
+        e.attackCoef = std::exp (-1.0f / (a * fs));
+        e.releaseCoef = std::exp (-1.0f / (r * fs));
+        e.slowReleaseCoef = std::exp (-1.0f / (slowReleaseSeconds * fs));
+        e.fastAttackCoef = std::exp (-1.0f / (fastAttackSeconds * fs));
+        coefficientInputs[0] = a;
+        coefficientInputs[1] = r;
+        coefficientInputs[2] = fs;
+    }
 
     // The style setting is still the previous block's here; step 19 below catches a style move.
     e.updateAutoMakeup();
@@ -284,8 +292,14 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
     // Peaks below this lie more than 1 dB under the widest possible knee, where the curve gives
     // exactly 0 dB: they need neither the logarithm nor the curve. 0 when the floor would reach
     // the -100 dB that silence reads as.
-    const auto quietFloorDb = (double) e.thresholdDb - 0.75 * (double) e.kneeDb - 1.0;
-    r.quietPeak = quietFloorDb > -100.0 ? (float) std::pow (10.0, quietFloorDb / 20.0) : 0.0f;
+    if (! (e.thresholdDb == quietPeakInputs[0] && e.kneeDb == quietPeakInputs[1]))
+    {
+        const auto quietFloorDb = (double) e.thresholdDb - 0.75 * (double) e.kneeDb - 1.0;
+        quietPeak = quietFloorDb > -100.0 ? (float) std::pow (10.0, quietFloorDb / 20.0) : 0.0f;
+        quietPeakInputs[0] = e.thresholdDb;
+        quietPeakInputs[1] = e.kneeDb;
+    }
+    r.quietPeak = quietPeak;
 
     for (int start = 0; start < numSamples; start += capacity)
     {

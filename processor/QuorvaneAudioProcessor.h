@@ -113,5 +113,11 @@ private:
     RunBuffers runBuffers;
     ChainScratch chainScratch;
 
+    // What the ballistics coefficients (attack and release in seconds, rate) and the quiet-peak
+    // floor (threshold, knee) were last computed from; NaN forces the first computation.
+    float coefficientInputs[3] = { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f };
+    float quietPeakInputs[2] = { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+    float quietPeak = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };
