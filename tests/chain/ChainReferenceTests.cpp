@@ -18,7 +18,7 @@ namespace
 {
     using P = QuorvaneAudioProcessor;
 
-    constexpr int numFrames = 2560;
+    constexpr int defaultFrames = 2560;
     constexpr float tolerance = 1.0e-5f;
     constexpr char magic[4] = { 'Q', 'C', 'R', '1' };
 
@@ -34,6 +34,7 @@ namespace
         std::vector<Setting> settings;
         std::vector<Change> changes = {};
         bool settle = true; // false: the settings are automated after preparation, so ramps run at the start
+        int numFrames = defaultFrames;
     };
 
     const std::vector<Setting> everyStage {
@@ -94,13 +95,16 @@ namespace
             { "defaultsBlocksOf61At96k", 96000.0, 2, 61, {} },
             { "monoDefaults", 48000.0, 1, 512, {} },
             { "monoEveryStage", 48000.0, 1, 100, everyStage },
+            // Long enough for the OPTO release to come within 0.001 dB of 0 dB, where it slows down.
+            { "optoReleaseSettlesNearZero", 48000.0, 2, 512, { { "style", 1.0f }, { "release", 10.0f } }, {}, true, 9600 },
         };
         return table;
     }
 
     // Stereo programme up to 0 dBFS: a low and a high partial with noise, in level steps that cross
-    // the threshold both ways, a quiet stretch below the knee, and a stretch of digital silence.
-    juce::AudioBuffer<float> referenceSignal (double rate, int numChannels)
+    // the threshold both ways, a quiet stretch below the knee, a stretch of digital silence, and
+    // then a level under the threshold for as long as the case runs.
+    juce::AudioBuffer<float> referenceSignal (double rate, int numChannels, int numFrames)
     {
         juce::AudioBuffer<float> b (numChannels, numFrames);
         juce::Random random (2718);
@@ -146,18 +150,18 @@ namespace
                 f.set (s.id, s.value);
         }
 
-        auto audio = referenceSignal (c.rate, c.numChannels);
+        auto audio = referenceSignal (c.rate, c.numChannels, c.numFrames);
         auto pending = c.changes.begin();
 
         // Settings change between blocks, as host automation does: at the first block boundary at
         // or after the frame the table gives.
-        for (int start = 0; start < numFrames; start += c.blockSize)
+        for (int start = 0; start < c.numFrames; start += c.blockSize)
         {
             for (; pending != c.changes.end() && pending->frame <= start; ++pending)
                 f.set (pending->id, pending->value);
 
             juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), c.numChannels, start,
-                                            std::min (c.blockSize, numFrames - start));
+                                            std::min (c.blockSize, c.numFrames - start));
             f.process (block);
         }
 
@@ -183,7 +187,7 @@ namespace
         return file.replaceWithData (out.getData(), out.getDataSize());
     }
 
-    bool readReference (const juce::File& file, juce::AudioBuffer<float>& audio)
+    bool readReference (const juce::File& file, int numFrames, juce::AudioBuffer<float>& audio)
     {
         juce::MemoryBlock data;
         if (! file.loadFileAsData (data) || data.getSize() < 12 || std::memcmp (data.getData(), magic, 4) != 0)
@@ -236,14 +240,14 @@ TEST (ChainReference, OutputStaysWithinOneHundredThousandthOfTheRecordedChain)
             }
 
             juce::AudioBuffer<float> expected;
-            ASSERT_TRUE (readReference (referenceFile (c), expected)) << c.name << ": missing or malformed reference file";
+            ASSERT_TRUE (readReference (referenceFile (c), c.numFrames, expected)) << c.name << ": missing or malformed reference file";
             ASSERT_EQ (expected.getNumChannels(), out.getNumChannels()) << c.name;
 
             float largest = 0.0f;
             int worstChannel = 0, worstFrame = 0;
 
             for (int ch = 0; ch < out.getNumChannels(); ++ch)
-                for (int i = 0; i < numFrames; ++i)
+                for (int i = 0; i < c.numFrames; ++i)
                 {
                     const auto d = std::abs (out.getSample (ch, i) - expected.getSample (ch, i));
                     // A NaN difference must fail too.
