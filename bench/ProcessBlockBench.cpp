@@ -62,9 +62,14 @@ namespace
     };
     constexpr const char* referenceName = "juceCompressor";
 
+    // The widest kernels this processor runs, or the baseline ones with --quorvane_kernels=baseline
+    // (to see what a processor without AVX2 would get).
+    const ChainKernels* kernelsInUse = &ChainKernels::forThisProcessor();
+
     void runProcessor (benchmark::State& state, Setup setup, int blockSize)
     {
         QuorvaneAudioProcessor processor;
+        processor.chainKernels = kernelsInUse;
 
         if (setup == Setup::everyStage)
         {
@@ -165,10 +170,12 @@ namespace
             return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
         }
 
-        size_t repetitions (const std::string& name, int blockSize) const
+        size_t mostRepetitions() const
         {
-            const auto found = nsPerFrame.find ({ name, blockSize });
-            return found == nsPerFrame.end() ? 0 : found->second.size();
+            size_t most = 0;
+            for (const auto& entry : nsPerFrame)
+                most = std::max (most, entry.second.size());
+            return most;
         }
 
     private:
@@ -194,14 +201,22 @@ int main (int argc, char** argv)
 
     // Medians of interleaved repetitions unless the command line says otherwise: the machine this
     // runs on is rarely quiet, and interleaving spreads its noise over every case alike.
-    std::vector<char*> args (argv, argv + argc);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp (argv[i], "--quorvane_kernels=baseline") == 0)
+            kernelsInUse = &chainKernelsBaseline;
+        else
+            args.push_back (argv[i]);
+    }
     static char repetitionsFlag[] = "--benchmark_repetitions=5";
     static char interleaveFlag[] = "--benchmark_enable_random_interleaving=true";
     if (! hasFlag (argc, argv, "--benchmark_repetitions"))
         args.push_back (repetitionsFlag);
     if (! hasFlag (argc, argv, "--benchmark_enable_random_interleaving"))
         args.push_back (interleaveFlag);
-    auto numArgs = (int) args.size();
+    args.push_back (nullptr);
+    auto numArgs = (int) args.size() - 1;
 
     int exitCode = 0;
     {
@@ -227,10 +242,10 @@ int main (int argc, char** argv)
         benchmark::RunSpecifiedBenchmarks (&reporter);
         benchmark::Shutdown();
 
-        std::printf ("\nSIMD level: %s\n", ChainKernels::forThisProcessor().name);
+        std::printf ("\nSIMD level: %s\n", kernelsInUse->name);
         std::printf ("ns per stereo frame (CPU time), median of %zu repetitions; x juce = ratio to "
                      "juce::dsp::Compressor<float> at the same block size in this run\n\n",
-                     reporter.repetitions (referenceName, 512));
+                     reporter.mostRepetitions());
 
         std::printf ("%-20s", "case \\ block");
         for (auto blockSize : blockSizes)
