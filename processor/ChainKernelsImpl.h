@@ -72,6 +72,28 @@ struct ChainKernel
 
     static bool isFinite (float v) noexcept { return v - v == 0.0f; }
 
+    // a x b + c, fused where the instruction set has it: the ballistics and the tone low-pass wait
+    // on every step, and a fused step is one instruction's latency instead of two. (The DC blocker
+    // keeps two roundings: with its pole so close to 1 it would carry the difference the longest,
+    // and fusing it does not make the run faster.)
+    static float mulAdd (float a, float b, float c) noexcept
+    {
+       #if defined(__FMA__) || defined(__ARM_FEATURE_FMA)
+        return __builtin_fmaf (a, b, c);
+       #else
+        return a * b + c;
+       #endif
+    }
+
+    static Q mulAdd (const Q& a, const Q& b, const Q& c) noexcept
+    {
+       #if defined(__FMA__)
+        return Q (_mm_fmadd_ps (a, b, c));
+       #else
+        return xsimd::fma (a, b, c); // fused on NEON, a multiply and an add on SSE2
+       #endif
+    }
+
     static int padded (int n) noexcept { return (n + W - 1) / W * W; }
 
     //==============================================================================
@@ -300,8 +322,8 @@ struct ChainKernel
             const auto releaseCoef = Q (release);
             for (int k = 0; k < n; ++k)
             {
-                const auto attacked = Q (s.attackCoef[k]) * e + Q (s.attackTerm[k]);
-                const auto released = releaseCoef * e + Q (s.releaseTerm[k]);
+                const auto attacked = mulAdd (Q (s.attackCoef[k]), e, Q (s.attackTerm[k]));
+                const auto released = mulAdd (releaseCoef, e, Q (s.releaseTerm[k]));
                 e = xsimd::select (e > Q (s.targetDb[k]), attacked, released);
                 s.envDb[k] = e.get (0);
             }
@@ -341,7 +363,7 @@ struct ChainKernel
                     c = limitCoef (c);
                 }
 
-                env = c * env + (1.0f - c) * g;
+                env = mulAdd (c, env, (1.0f - c) * g);
                 s.envDb[k] = env;
             }
         }
@@ -449,7 +471,7 @@ struct ChainKernel
             for (int c = 0; c < numChannels; ++c)
             {
                 const auto b = s.blend[c][k];
-                const auto lp = (1.0f - a) * b + a * lpState[c];
+                const auto lp = mulAdd (a, lpState[c], (1.0f - a) * b);
                 lpState[c] = lp;
                 const auto hp = b - lp;
 
