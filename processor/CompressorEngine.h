@@ -5,6 +5,7 @@
 #include "FloatMath.h"
 #include "LinearRamp.h"
 #include "RelaxedFloat.h"
+#include "StereoCrossover.h"
 
 // The style blend: 0 = FET, 1 = OPTO, 2 = TUBE; neighbours blend linearly, FET and TUBE never mix.
 struct StyleWeights
@@ -90,8 +91,8 @@ public:
     RelaxedFloat grMeterDb { 0.0f };
     RelaxedFloat inputPeak { 0.0f };
     RelaxedFloat outputPeak { 0.0f };
-    juce::dsp::LinkwitzRileyFilter<float> lowSplit;
-    juce::dsp::LinkwitzRileyFilter<float> highSplit;
+    StereoCrossover lowSplit;
+    StereoCrossover highSplit;
     RelaxedFloat bandLowHz { 20.0f };
     RelaxedFloat bandHighHz { 20000.0f };
     bool bandActive = false;

@@ -87,9 +87,8 @@ void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpect
     engine.bypassSmoother.setLength (stepsFor (0.015));
     engine.deltaSmoother.setLength (stepsFor (0.015));
 
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), 2 };
-    engine.lowSplit.prepare (spec);
-    engine.highSplit.prepare (spec);
+    engine.lowSplit.prepare (rate);
+    engine.highSplit.prepare (rate);
 
     engine.toneLpCoef = std::exp (-5026.5483f / (float) rate);
 
@@ -176,10 +175,18 @@ void QuorvaneAudioProcessor::updateEngine()
     const auto r = e.releaseMs * 0.001f;
     const auto slowReleaseSeconds = 5.0f * r > 0.1f ? 5.0f * r : 0.1f;
     const auto fastAttackSeconds = 0.35f * a > 0.00005f ? 0.35f * a : 0.00005f;
-    e.attackCoef = std::exp (-1.0f / (a * fs));
-    e.releaseCoef = std::exp (-1.0f / (r * fs));
-    e.slowReleaseCoef = std::exp (-1.0f / (slowReleaseSeconds * fs));
-    e.fastAttackCoef = std::exp (-1.0f / (fastAttackSeconds * fs));
+    // Four exponentials are a noticeable share of a short block: computed again only when a time
+    // or the rate moved (the same inputs would give the same coefficients).
+    if (! (a == coefficientInputs[0] && r == coefficientInputs[1] && fs == coefficientInputs[2]))
+    {
+        e.attackCoef = std::exp (-1.0f / (a * fs));
+        e.releaseCoef = std::exp (-1.0f / (r * fs));
+        e.slowReleaseCoef = std::exp (-1.0f / (slowReleaseSeconds * fs));
+        e.fastAttackCoef = std::exp (-1.0f / (fastAttackSeconds * fs));
+        coefficientInputs[0] = a;
+        coefficientInputs[1] = r;
+        coefficientInputs[2] = fs;
+    }
 
     // The style setting is still the previous block's here; step 19 below catches a style move.
     e.updateAutoMakeup();
@@ -229,13 +236,27 @@ void QuorvaneAudioProcessor::updateEngine()
     }
 }
 
+namespace
+{
+    // A ramp's values over the next n samples: one value while it stands, else each step in an
+    // array padded with its last value to a whole number of vectors.
+    ChainValues rampValues (LinearRamp& ramp, float* storage, int n) noexcept
+    {
+        if (! ramp.isSmoothing())
+            return { nullptr, ramp.target };
+
+        for (int k = 0; k < n; ++k)
+            storage[k] = ramp.next();
+        std::fill (storage + n, storage + ChainRun::capacity, storage[n - 1]);
+        return { storage, 0.0f };
+    }
+}
+
 void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     auto& e = engine;
-
-    const bool bandActive = e.bandActive;
-    const bool lowActive = e.bandLowHz > 22.0f;
-    const bool highActive = e.bandHighHz < 19800.0f;
+    auto& b = runBuffers;
+    constexpr int capacity = ChainRun::capacity;
 
     float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
     float* deltaChannels[2] = { nullptr, nullptr };
@@ -243,156 +264,93 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
     for (int c = 0; c < numDeltaChannels; ++c)
         deltaChannels[c] = colorDeltaBuffer.getWritePointer (c);
 
-    float blockInPeak = 0.0f, blockMaxGr = 0.0f, blockOutPeak = 0.0f;
+    ChainRun r;
+    r.numChannels = numChannels;
+    r.thresholdDb = e.thresholdDb;
+    r.ratio = e.ratio;
+    r.kneeDb = e.kneeDb;
+    r.attackCoef = e.attackCoef;
+    r.releaseCoef = e.releaseCoef;
+    r.fastAttackCoef = e.fastAttackCoef;
+    r.slowReleaseCoef = e.slowReleaseCoef;
+    r.colorEnable = e.colorEnable;
+    r.colorDelta = e.colorDelta;
+    r.toneLpCoef = e.toneLpCoef;
+    r.bandActive = e.bandActive;
+    r.lowActive = e.bandLowHz > 22.0f;
+    r.highActive = e.bandHighHz < 19800.0f;
+    r.envDb = e.envDb;
+    for (int c = 0; c < 2; ++c)
+    {
+        r.toneLpState[c] = e.toneLpState[c];
+        r.dcPreviousInput[c] = e.dcState[c].previousInput;
+        r.dcPreviousOutput[c] = e.dcState[c].previousOutput;
+    }
+    r.lowSplit = &e.lowSplit;
+    r.highSplit = &e.highSplit;
 
     // Peaks below this lie more than 1 dB under the widest possible knee, where the curve gives
     // exactly 0 dB: they need neither the logarithm nor the curve. 0 when the floor would reach
     // the -100 dB that silence reads as.
-    const auto quietFloorDb = (double) e.thresholdDb - 0.75 * (double) e.kneeDb - 1.0;
-    const auto quietPeak = quietFloorDb > -100.0 ? (float) std::pow (10.0, quietFloorDb / 20.0) : 0.0f;
-
-    // The chain runs in short runs of samples, stage by stage: the same arithmetic per sample, but
-    // the logarithms, powers and curves of a run do not wait on each other.
-    constexpr int run = 32;
-    StyleWeights weights[run];
-    float lowBand[2][run] = {}, midBand[2][run] = {}, highBand[2][run] = {};
-    float targetDb[run], gain[run], makeup[run], mixNow[run], deltaNow[run], bypassNow[run];
-    ColourSetup setups[run];
-    float blended[run];
-
-    for (int start = 0; start < numSamples; start += run)
+    if (! (e.thresholdDb == quietPeakInputs[0] && e.kneeDb == quietPeakInputs[1]))
     {
-        const auto n = std::min (run, numSamples - start);
+        const auto quietFloorDb = (double) e.thresholdDb - 0.75 * (double) e.kneeDb - 1.0;
+        quietPeak = quietFloorDb > -100.0 ? (float) std::pow (10.0, quietFloorDb / 20.0) : 0.0f;
+        quietPeakInputs[0] = e.thresholdDb;
+        quietPeakInputs[1] = e.kneeDb;
+    }
+    r.quietPeak = quietPeak;
 
-        // Style and bands, detector.
-        for (int k = 0; k < n; ++k)
-        {
-            const auto i = start + k;
-            weights[k] = StyleWeights::fromStyle (e.styleSmoother.next());
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                auto x = channels[c][i];
-
-                if (bandActive)
-                {
-                    lowBand[c][k] = 0.0f;
-                    highBand[c][k] = 0.0f;
-
-                    if (lowActive)
-                        e.lowSplit.processSample (c, x, lowBand[c][k], x);
-
-                    if (highActive)
-                        e.highSplit.processSample (c, x, midBand[c][k], highBand[c][k]);
-                    else
-                        midBand[c][k] = x;
-                }
-                else
-                {
-                    midBand[c][k] = x;
-                }
-            }
-
-            auto detectorPeak = std::abs (midBand[0][k]);
-            for (int c = 1; c < numChannels; ++c)
-                detectorPeak = std::max (detectorPeak, std::abs (midBand[c][k]));
-
-            blockInPeak = std::max (blockInPeak, detectorPeak);
-
-            auto target = 0.0f;
-
-            if (! (detectorPeak < quietPeak))
-            {
-                const auto levelDb = detectorPeak > 0.00001f ? 20.0f * std::log10 (detectorPeak) : -100.0f;
-                target = e.gainChangeDb (levelDb, weights[k]);
-            }
-
-            targetDb[k] = target;
-        }
-
-        // Ballistics: the only serial part of the gain path.
-        for (int k = 0; k < n; ++k)
-        {
-            e.applyBallistics (targetDb[k], weights[k]);
-            blockMaxGr = std::max (blockMaxGr, -e.envDb);
-            gain[k] = e.envDb;
-        }
-
-        for (int k = 0; k < n; ++k)
-            gain[k] = gain[k] != 0.0f ? std::pow (10.0f, gain[k] * 0.05f) : 1.0f;
-
-        // Ramps, one step each per sample, and the colouration's set-up (kept in a local copy
-        // between samples, not re-read from memory).
-        auto cs = colourSetup;
-
-        for (int k = 0; k < n; ++k)
-        {
-            makeup[k] = e.makeupSmoother.next();
-            mixNow[k] = e.mixSmoother.next();
-            const auto driveNow = e.driveSmoother.next();
-            const auto warmthNow = e.warmthSmoother.next();
-            const auto toneNow = e.toneSmoother.next();
-            const auto impactNow = e.impactSmoother.next();
-            deltaNow[k] = e.deltaSmoother.next();
-            bypassNow[k] = e.bypassSmoother.next();
-
-            e.setUpColour (cs, driveNow, warmthNow, toneNow, impactNow, deltaNow[k]);
-            setups[k] = cs;
-        }
-
-        colourSetup = cs;
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        const auto n = std::min (capacity, numSamples - start);
+        r.numSamples = n;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            for (int k = 0; k < n; ++k)
-                if (setups[k].active)
-                    blended[k] = CompressorEngine::colourBlend ((gain[k] * midBand[c][k]) * makeup[k], setups[k], weights[k]);
+            std::copy (channels[c] + start, channels[c] + start + n, b.dry[c]);
+            std::fill (b.dry[c] + n, b.dry[c] + capacity, 0.0f);
+            r.dry[c] = b.dry[c];
+            r.out[c] = b.out[c];
+            r.delta[c] = deltaChannels[c] != nullptr ? b.delta[c] : nullptr;
+        }
 
-            for (int k = 0; k < n; ++k)
-            {
-                const auto i = start + k;
-                const auto mid = midBand[c][k];
-                const auto m = mixNow[k];
-                const auto d = deltaNow[k];
-                const auto b = bypassNow[k];
+        r.style = rampValues (e.styleSmoother, b.style, n);
+        r.makeup = rampValues (e.makeupSmoother, b.makeup, n);
+        r.mix = rampValues (e.mixSmoother, b.mix, n);
+        r.drive = rampValues (e.driveSmoother, b.drive, n);
+        r.warmth = rampValues (e.warmthSmoother, b.warmth, n);
+        r.tone = rampValues (e.toneSmoother, b.tone, n);
+        r.impact = rampValues (e.impactSmoother, b.impact, n);
+        r.deltaMix = rampValues (e.deltaSmoother, b.deltaMix, n);
+        r.bypassMix = rampValues (e.bypassSmoother, b.bypassMix, n);
+        r.colourSetupMoves = r.drive.samples != nullptr || r.impact.samples != nullptr || r.deltaMix.samples != nullptr;
 
-                const auto dry = channels[c][i];
-                const auto y = (gain[k] * mid) * makeup[k];
-                const auto colored = setups[k].active ? e.colourFinish (y, blended[k], c, setups[k]) : y;
-                const auto mixed = (colored - mid) * m + mid;
-                auto out = bandActive ? (lowBand[c][k] + mixed) + highBand[c][k] : mixed;
+        chainKernels->run (r, chainScratch);
 
-                const auto delta = colored - y;
-                // 0.01, not 0: with the mix almost fully dry the whole contribution is auditioned.
-                const auto deltaHeard = m > 0.01f ? m * delta : delta;
-
-                if (deltaChannels[c] != nullptr)
-                    deltaChannels[c][i] = b > 0.0001f ? (1.0f - b) * delta : delta;
-
-                if (d > 0.0001f)
-                    out = (1.0f - d) * out + d * deltaHeard;
-
-                if (b > 0.0001f)
-                    out = (1.0f - b) * out + b * dry;
-
-                channels[c][i] = out;
-                blockOutPeak = std::max (blockOutPeak, std::abs (out));
-            }
+        for (int c = 0; c < numChannels; ++c)
+        {
+            std::copy (b.out[c], b.out[c] + n, channels[c] + start);
+            if (deltaChannels[c] != nullptr)
+                std::copy (b.delta[c], b.delta[c] + n, deltaChannels[c] + start);
         }
     }
 
-    e.grMeterDb = (1.0f - e.bypassSmoother.current) * blockMaxGr;
-    e.inputPeak = std::max (0.92f * e.inputPeak.load(), blockInPeak);
-    e.outputPeak = std::max (0.92f * e.outputPeak.load(), blockOutPeak);
+    e.envDb = r.envDb;
+    for (int c = 0; c < 2; ++c)
+    {
+        e.toneLpState[c] = r.toneLpState[c];
+        e.dcState[c].previousInput = r.dcPreviousInput[c];
+        e.dcState[c].previousOutput = r.dcPreviousOutput[c];
+    }
 
-    // Each band on its own: a sum of large finite bands could overflow and reset healthy filters.
-    const auto last = (numSamples - 1) % run;
-    bool bandsFinite = true;
-    for (int c = 0; c < numChannels; ++c)
-        bandsFinite = bandsFinite && std::isfinite (lowBand[c][last]) && std::isfinite (midBand[c][last])
-                                  && std::isfinite (highBand[c][last]);
+    e.grMeterDb = (1.0f - e.bypassSmoother.current) * r.blockMaxGr;
+    e.inputPeak = std::max (0.92f * e.inputPeak.load(), r.blockInPeak);
+    e.outputPeak = std::max (0.92f * e.outputPeak.load(), r.blockOutPeak);
 
-    e.recoverNonFiniteState (bandsFinite);
+    // Each band of the last sample on its own: a sum of large finite bands could overflow and
+    // reset healthy filters.
+    e.recoverNonFiniteState (r.lastBandsFinite);
 }
 
 juce::AudioProcessorParameter* QuorvaneAudioProcessor::getBypassParameter() const

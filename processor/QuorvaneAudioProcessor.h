@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ChainKernels.h"
 #include "CompressorEngine.h"
 #include "SpectrumFifo.h"
 #include "presets/PresetManager.h"
@@ -63,6 +64,9 @@ public:
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
     CompressorEngine engine;
+    // The chain's vector kernels for this processor's widest instruction set (tests may point it
+    // at the baseline set to compare the two).
+    const ChainKernels* chainKernels = &ChainKernels::forThisProcessor();
     SpectrumFifo inputFifo;
     SpectrumFifo outputFifo;
     SpectrumFifo colorDeltaFifo;
@@ -97,7 +101,23 @@ private:
     std::atomic<float>* colorDeltaParam = nullptr;
     std::atomic<float>* chartEnableParam = nullptr;
 
-    ColourSetup colourSetup;
+    // Input, output and colour-delta samples of one run, padded to whole vectors, and the values of
+    // the ramps that move in it; with the kernels' working arrays, all the chain needs per block.
+    struct alignas (64) RunBuffers
+    {
+        static constexpr int n = ChainRun::capacity;
+        float dry[2][n], out[2][n], delta[2][n];
+        float style[n], makeup[n], mix[n], drive[n], warmth[n], tone[n], impact[n], deltaMix[n], bypassMix[n];
+    };
+
+    RunBuffers runBuffers;
+    ChainScratch chainScratch;
+
+    // What the ballistics coefficients (attack and release in seconds, rate) and the quiet-peak
+    // floor (threshold, knee) were last computed from; NaN forces the first computation.
+    float coefficientInputs[3] = { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f };
+    float quietPeakInputs[2] = { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+    float quietPeak = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };

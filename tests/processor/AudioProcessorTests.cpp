@@ -172,3 +172,11 @@ TEST (AudioProcessor, HostResetBetweenBlocksChangesNoOutput)
 
     EXPECT_EQ (render (false), render (true));
 }
+
+// The chain works in arrays the instance owns, so nothing is allocated per block; they must stay
+// small enough that a session of many instances does not notice (the instance held 1800 bytes
+// before the vector chain; its arrays may add at most 64 KiB).
+TEST (AudioProcessor, InstanceStaysWithinItsMemoryBudget)
+{
+    EXPECT_LE (sizeof (QuorvaneAudioProcessor), 1800u + 64u * 1024u);
+}
