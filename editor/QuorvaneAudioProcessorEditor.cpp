@@ -252,6 +252,7 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
 
     spectrumVisualizer.onBandLimitsChanged = [this] (float lowHz, float highHz) { setBandLimitsFromGui (lowHz, highHz); };
 
+    setPaintCachesEnabled (true);
     setSize (1060, 750);
     startTimer (16);
 }
@@ -354,6 +355,17 @@ void QuorvaneAudioProcessorEditor::resized()
     warmthCaption.setBounds (566, 696, 70, 16);
     toneKnob.setBounds (684, 624, 70, 70);
     toneCaption.setBounds (684, 696, 70, 16);
+}
+
+//==============================================================================
+void QuorvaneAudioProcessorEditor::setPaintCachesEnabled (bool enabled)
+{
+    paintCachesEnabled = enabled;
+    if (! enabled)
+        backgroundCache.release();
+
+    spectrumVisualizer.setPaintCacheEnabled (enabled);
+    repaint();
 }
 
 //==============================================================================

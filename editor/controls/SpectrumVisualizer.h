@@ -3,6 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/controls/PaintCache.h"
+
 #include <array>
 #include <functional>
 #include <vector>
@@ -47,6 +49,11 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    // With the cache (the default) the frame, grid, scales and band slots are kept as a picture
+    // that is painted again only when the theme, the band emphasis, the chart switch, the size or
+    // the scale changed; without it every paint draws everything. Both give the same pixels.
+    void setPaintCacheEnabled (bool enabled);
     void resized() override {}
 
     // Chart geometry, derived from the current size: the plot sits 36 px in from the left and
@@ -113,11 +120,17 @@ private:
     };
     static Theme themeFor (float style) noexcept;
 
+    // Whether band i lies within the band limits (with a 15 % margin) and is drawn bright.
+    bool isBandEmphasised (int band) const noexcept;
+
+    // The chart's painting in its drawing order, or only its static or live layer (PaintLayers).
+    void paintLayers (juce::Graphics&, const Theme&, int layers) const;
+
     // Spectrum level in dB at a pixel column of a plot n columns wide, interpolated between bins.
     float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept;
 
     void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
-    void paintHarmonicsBars (juce::Graphics&, const Theme&) const;
+    void paintHarmonicsBars (juce::Graphics&, const Theme&, int layers) const;
     void paintSpectra (juce::Graphics&, const Theme&) const;
     void paintBandLimits (juce::Graphics&) const;
     void paintBandBoxes (juce::Graphics&) const;
@@ -129,6 +142,21 @@ private:
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
     void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
     void updateHarmonicsBars() noexcept;
+
+    // What the static layer shows besides the size and scale.
+    struct StaticLayerKey
+    {
+        bool enabled = true;
+        juce::uint32 accent = 0;
+        juce::uint32 emphasisedBands = 0; // bit i: band i drawn bright
+        bool operator== (const StaticLayerKey& o) const noexcept
+        {
+            return enabled == o.enabled && accent == o.accent && emphasisedBands == o.emphasisedBands;
+        }
+    };
+
+    bool paintCacheEnabled = true;
+    PaintCache<StaticLayerKey> staticLayerCache;
 
     double sampleRateHz = 44100.0;
     float binWidthHz = 44100.0f / (float) fftSize;
