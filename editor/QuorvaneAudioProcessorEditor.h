@@ -4,6 +4,7 @@
 
 #include "editor/controls/CompressionCurveComponent.h"
 #include "editor/controls/CompressorLookAndFeel.h"
+#include "editor/controls/ControlPicture.h"
 #include "editor/controls/PaintCache.h"
 #include "editor/controls/RatioStepButton.h"
 #include "editor/controls/SegmentedSliderSwitch.h"
@@ -152,6 +153,13 @@ private:
     void paintColourationAndMeteringPanels (juce::Graphics& g);
     void paintMeteringStation (juce::Graphics& g, int layers);
 
+    // Gives each control that lies over nothing but the window's static layer a picture of itself
+    // over that layer (ControlPicture); the others paint afresh.
+    void updateControlPictures();
+
+    // Where the style readout frame, which changes with SNAP/HYBRID, is drawn (with its antialiasing).
+    const juce::Rectangle<int> styleReadoutFrameArea { 38, 424, 480, 26 };
+
     // The logo is the only input of the window's static layer besides its size and scale.
     struct BackgroundKey
     {
@@ -161,6 +169,7 @@ private:
 
     bool paintCachesEnabled = true;
     PaintCache<BackgroundKey> backgroundCache;
+    ControlCanvas controlCanvas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessorEditor)
 };

@@ -55,6 +55,7 @@ public:
             paintedArea = area;
             paintedKey = key;
             stale = false;
+            ++generation;
         }
 
         // The image is drawn with the current fill's opacity: whatever the caller set last must not dim it.
@@ -67,12 +68,21 @@ public:
 
     void invalidate() noexcept { stale = true; }
 
+    // The picture as last painted at this device scale, or nullptr when there is none; its
+    // generation changes whenever it is painted again.
+    const juce::Image* pictureAt (float scale) const noexcept
+    {
+        return ! stale && image.isValid() && scale == paintedScale ? &image : nullptr;
+    }
+    int getGeneration() const noexcept { return generation; }
+
     // Frees the picture; the next draw paints it again.
     void release() { image = {}; }
 
 private:
     juce::Image image;
     bool stale = true;
+    int generation = 0;
     float paintedScale = 0.0f;
     juce::Rectangle<int> paintedArea;
     Key paintedKey {};
