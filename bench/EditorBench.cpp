@@ -188,6 +188,14 @@ void editorTickWithChartFrame (benchmark::State& state)
                 [&] { open.editor->timerCallback(); open.paintDirty(); });
 }
 
+// The timer callback alone (meters, readouts, button texts, the chart's analysis), without painting.
+void timerCallbackOnly (benchmark::State& state)
+{
+    OpenEditor open;
+    timeFrames (state, [&] { open.runAudio (audioRate * 0.016); open.dirty->region.clear(); },
+                [&] { open.editor->timerCallback(); });
+}
+
 // The chart on its own, 1020 x 240, with live spectra, bars and band limits.
 void chartPaint (benchmark::State& state)
 {
@@ -221,9 +229,6 @@ void referenceGradientFill (benchmark::State& state)
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xff20242b), 0, 0, juce::Colour (0xff0e1014),
                                                  (float) windowWidth, (float) windowHeight, false));
         g.fillRect (image.getBounds());
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x40c0d0e0), 0, 0, juce::Colour (0x00000000),
-                                                 (float) windowWidth, 0, false));
-        g.fillRoundedRectangle (image.getBounds().toFloat().reduced (20.0f), 8.0f);
     });
 }
 
@@ -241,11 +246,12 @@ public:
             const auto median = run.counters.find ("median_ms");
             const auto p90 = run.counters.find ("p90_ms");
             if (median != run.counters.end() && p90 != run.counters.end())
-                rows[run.run_name.function_name].push_back ({ median->second.value, p90->second.value });
+                rows[run.run_name.function_name].push_back ({ median->second.value, p90->second.value,
+                                                              run.GetAdjustedRealTime() }); // ms, as every case reports
         }
     }
 
-    struct Frame { double medianMs, p90Ms; };
+    struct Frame { double medianMs, p90Ms, meanMs; };
     std::map<std::string, std::vector<Frame>> rows;
 };
 
@@ -260,6 +266,7 @@ BENCHMARK (referenceGradientFill)->UseManualTime()->Unit (benchmark::kMillisecon
 BENCHMARK (editorFullPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (editorTick)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600);
 BENCHMARK (editorTickWithChartFrame)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (300);
+BENCHMARK (timerCallbackOnly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600);
 BENCHMARK (chartPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (0.5);
 BENCHMARK (meterAreaPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (0.5);
 
@@ -283,25 +290,26 @@ int main (int argc, char** argv)
         benchmark::Shutdown();
 
         // With --benchmark_repetitions each case has several runs: the medians of their medians.
-        std::map<std::string, std::pair<double, double>> summary;
+        std::map<std::string, MedianReporter::Frame> summary;
         for (const auto& [name, frames] : reporter.rows)
         {
-            std::vector<double> medians, p90s;
+            std::vector<double> medians, p90s, means;
             for (const auto& f : frames)
             {
                 medians.push_back (f.medianMs);
                 p90s.push_back (f.p90Ms);
+                means.push_back (f.meanMs);
             }
-            summary[name] = { medianOf (medians), medianOf (p90s) };
+            summary[name] = { medianOf (medians), medianOf (p90s), medianOf (means) };
         }
 
         const auto reference = summary.find ("referenceGradientFill");
-        std::printf ("\n%-28s %12s %10s %12s\n", "case", "median ms", "p90 ms", "x reference");
-        for (const auto& [name, figures] : summary)
+        std::printf ("\n%-28s %10s %10s %10s %12s\n", "case", "median ms", "mean ms", "p90 ms", "x reference");
+        for (const auto& [name, f] : summary)
         {
-            const auto ratio = reference != summary.end() && reference->second.first > 0.0
-                                   ? figures.first / reference->second.first : 0.0;
-            std::printf ("%-28s %12.3f %10.3f %12.2f\n", name.c_str(), figures.first, figures.second, ratio);
+            const auto ratio = reference != summary.end() && reference->second.medianMs > 0.0
+                                   ? f.medianMs / reference->second.medianMs : 0.0;
+            std::printf ("%-28s %10.3f %10.3f %10.3f %12.2f\n", name.c_str(), f.medianMs, f.meanMs, f.p90Ms, ratio);
         }
     }
 

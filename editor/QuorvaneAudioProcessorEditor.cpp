@@ -373,6 +373,7 @@ void QuorvaneAudioProcessorEditor::setPaintCachesEnabled (bool enabled)
     }
 
     spectrumVisualizer.setPaintCacheEnabled (enabled);
+    spectrumVisualizer.setCanvas (enabled ? &controlCanvas : nullptr);
     updateControlPictures();
     repaint();
 }

@@ -77,9 +77,11 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     // Everything but the style readout frame and the metering station's live values is static.
-    backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
-                          [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); });
-    paintLayers (g, liveLayer);
+    if (backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
+                              [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }))
+        paintLayers (g, liveLayer);
+    else
+        paintLayers (g, allLayers);
 }
 
 // The window's own painting in its drawing order; the live parts are those that change with the

@@ -5,12 +5,12 @@
 #include <cmath>
 #include <functional>
 
-// Pictures of resting controls, painted in place over their parent's static layer on one opaque
-// canvas the size of the parent. Copying a control's area back gives the very pixels of painting
-// it afresh over that layer. A picture on a transparent ground of the control's own size would
-// not: JUCE's blending is not exactly associative, and its rasteriser is not exactly invariant
-// under translation. So it only suits controls that lie over nothing but the parent's static
-// layer and overlap no other control.
+// Pictures of components painted in place over their parent's static layer, on one opaque canvas
+// the size of the parent. Copying a component's area back gives the very pixels of painting it
+// afresh over that layer. A picture on a transparent ground of the component's own size would not:
+// JUCE's blending is not exactly associative, and its rasteriser is not exactly invariant under
+// translation. So it only suits components that lie over nothing but the parent's static layer
+// and overlap no other component that has a picture.
 class ControlCanvas
 {
 public:
@@ -19,7 +19,52 @@ public:
     std::function<const juce::Image* (float scale)> groundAt;
     std::function<int()> groundGeneration;
 
-    // The canvas for painting at this scale, or nullptr when there is no ground to paint on.
+    // Where one component's picture stands: stale until painted on the current canvas.
+    struct Picture
+    {
+        bool valid = false;
+        int canvasGeneration = -1;
+    };
+
+    // Draws the picture of component (a child of the parent) into g, whose origin is the
+    // component's top left, first painting it with paintPicture over the ground when it is stale.
+    // Returns false, drawing nothing, when there is no canvas for g's device scale.
+    bool draw (juce::Graphics& g, const juce::Component& component, Picture& picture,
+               const std::function<void (juce::Graphics&)>& paintPicture)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        // Only whole device pixels keep the canvas aligned with the window.
+        auto* image = scale == std::floor (scale) ? canvasAt (scale) : nullptr;
+        const auto area = component.getBounds() * scale;
+
+        if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
+            return false;
+
+        if (! picture.valid || picture.canvasGeneration != generation)
+        {
+            // Drawn as sub-images: a whole-window image clipped to a small area still costs a
+            // clip row for every row of the window.
+            juce::Graphics onCanvas (*image);
+            onCanvas.reduceClipRegion (area);
+            onCanvas.drawImageAt (groundAt (scale)->getClippedImage (area), area.getX(), area.getY());
+            onCanvas.addTransform (juce::AffineTransform::scale (scale));
+            onCanvas.setOrigin (component.getPosition());
+            paintPicture (onCanvas);
+
+            picture.valid = true;
+            picture.canvasGeneration = generation;
+        }
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (image->getClippedImage (area), juce::AffineTransform::scale (1.0f / scale));
+        return true;
+    }
+
+    void release() { canvas = {}; ++generation; }
+
+private:
     // A new ground or scale starts a new canvas generation: every picture is then painted again.
     juce::Image* canvasAt (float scale)
     {
@@ -37,20 +82,14 @@ public:
         return &canvas;
     }
 
-    const juce::Image* currentGround() const { return groundAt (canvasScale); }
-    int getGeneration() const noexcept { return generation; }
-
-    void release() { canvas = {}; ++generation; }
-
-private:
     juce::Image canvas;
     float canvasScale = 0.0f;
     int paintedGround = -1;
     int generation = 0;
 };
 
-// One control's picture on the shared canvas. The control's own repaints make it stale, as with
-// any cached component image.
+// A control's whole painting as a picture on the canvas. The control's own repaints make it
+// stale, as with any cached component image.
 class ControlPicture : public juce::CachedComponentImage
 {
 public:
@@ -58,45 +97,16 @@ public:
 
     void paint (juce::Graphics& g) override
     {
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-        // Only whole device pixels keep the canvas aligned with the window.
-        auto* image = scale == std::floor (scale) ? canvas.canvasAt (scale) : nullptr;
-        const auto area = owner.getBounds() * scale;
-
-        if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
-        {
+        if (! canvas.draw (g, owner, picture, [this] (juce::Graphics& p) { owner.paintEntireComponent (p, false); }))
             owner.paintEntireComponent (g, false);
-            return;
-        }
-
-        if (! valid || paintedGeneration != canvas.getGeneration())
-        {
-            // Drawn as sub-images: a whole-window image clipped to a small area still costs a
-            // clip row for every row of the window.
-            juce::Graphics picture (*image);
-            picture.reduceClipRegion (area);
-            picture.drawImageAt (canvas.currentGround()->getClippedImage (area), area.getX(), area.getY());
-            picture.addTransform (juce::AffineTransform::scale (scale));
-            picture.setOrigin (owner.getPosition());
-            owner.paintEntireComponent (picture, false);
-
-            valid = true;
-            paintedGeneration = canvas.getGeneration();
-        }
-
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (image->getClippedImage (area), juce::AffineTransform::scale (1.0f / scale));
     }
 
-    bool invalidateAll() override { valid = false; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { valid = false; return true; }
-    void releaseResources() override { valid = false; }
+    bool invalidateAll() override { picture.valid = false; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { picture.valid = false; return true; }
+    void releaseResources() override { picture.valid = false; }
 
 private:
     juce::Component& owner;
     ControlCanvas& canvas;
-    bool valid = false;
-    int paintedGeneration = -1;
+    ControlCanvas::Picture picture;
 };

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <functional>
 
 // Which part of a painting to draw. A painting that is cached is split in two: the static layer
@@ -24,14 +25,15 @@ class PaintCache
 public:
     // Draws the layer over area (the component's local bounds) into g, first painting it with
     // paintLayer when it is stale. An opaque layer (one that covers every pixel) is kept without
-    // an alpha channel and copied rather than blended.
-    void draw (juce::Graphics& g, juce::Rectangle<int> area, bool opaque, const Key& key,
+    // an alpha channel and copied rather than blended. Returns false, drawing nothing, at a
+    // fractional device scale, where the picture could not be copied back pixel for pixel.
+    bool draw (juce::Graphics& g, juce::Rectangle<int> area, bool opaque, const Key& key,
                const std::function<void (juce::Graphics&)>& paintLayer)
     {
-        if (area.isEmpty())
-            return;
-
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (area.isEmpty() || scale != std::floor (scale))
+            return false;
+
         const auto width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
         const auto height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
         const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
@@ -64,6 +66,7 @@ public:
         g.drawImageTransformed (image, juce::AffineTransform::scale ((float) area.getWidth() / (float) width,
                                                                      (float) area.getHeight() / (float) height)
                                            .translated ((float) area.getX(), (float) area.getY()));
+        return true;
     }
 
     void invalidate() noexcept { stale = true; }

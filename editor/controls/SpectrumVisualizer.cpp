@@ -90,7 +90,20 @@ void SpectrumVisualizer::updateFromFifos()
         return;
 
     updateHarmonicsBars();
-    repaint();
+
+    // Only the plot moves with the audio. The rest shows inputs the timer sets without a repaint
+    // (theme, impact, colouration state): it is repainted too whenever they changed since the
+    // last whole repaint asked for here.
+    const auto key = staticLayerKey();
+    if (key == keyAtLastWholeRepaint)
+    {
+        repaint (getPlotArea().toNearestInt());
+    }
+    else
+    {
+        keyAtLastWholeRepaint = key;
+        repaint();
+    }
 }
 
 void SpectrumVisualizer::updateHarmonicsBars() noexcept
@@ -346,6 +359,22 @@ void SpectrumVisualizer::setPaintCacheEnabled (bool enabled)
     repaint();
 }
 
+void SpectrumVisualizer::setCanvas (ControlCanvas* parentCanvas)
+{
+    canvas = parentCanvas;
+    canvasPicture.valid = false;
+    repaint();
+}
+
+SpectrumVisualizer::StaticLayerKey SpectrumVisualizer::staticLayerKey() const noexcept
+{
+    StaticLayerKey key { chartEnabled, themeFor (styleValue).accent.getARGB(), 0, bandLowHz, bandHighHz,
+                         harmonicsActive, std::llround (colorImpactValue) };
+    for (int i = 0; i < numBands; ++i)
+        key.emphasisedBands |= isBandEmphasised (i) ? (1u << i) : 0u;
+    return key;
+}
+
 bool SpectrumVisualizer::isBandEmphasised (int band) const noexcept
 {
     const auto fc = isoCenters[(size_t) band];
@@ -362,17 +391,23 @@ void SpectrumVisualizer::paint (juce::Graphics& g)
         return;
     }
 
-    StaticLayerKey key { chartEnabled, theme.accent.getARGB(), 0 };
-    for (int i = 0; i < numBands; ++i)
-        key.emphasisedBands |= isBandEmphasised (i) ? (1u << i) : 0u;
+    const auto key = staticLayerKey();
+    const auto paintStatic = [this, &theme] (juce::Graphics& layer) { paintLayers (layer, theme, staticLayer); };
 
-    staticLayerCache.draw (g, getLocalBounds(), false, key,
-                           [this, &theme] (juce::Graphics& layer) { paintLayers (layer, theme, staticLayer); });
-    paintLayers (g, theme, liveLayer);
+    if (! (key == canvasPictureKey))
+        canvasPicture.valid = false;
+    canvasPictureKey = key;
+
+    if ((canvas != nullptr && canvas->draw (g, *this, canvasPicture, paintStatic))
+        || staticLayerCache.draw (g, getLocalBounds(), false, key, paintStatic))
+        paintLayers (g, theme, liveLayer);
+    else
+        paintLayers (g, theme, allLayers);
 }
 
-// The live layer is what moves with the audio or the controls (bars, spectra, band markers and
-// boxes, header); nothing static is drawn over it, so the static layer can lie beneath.
+// The live layer is what moves with the audio (bars, spectra) and what lies over it (band shading
+// and markers). The band boxes and the header come last but lie outside the plot, where nothing
+// live is drawn, so they can join the static layer beneath.
 void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int layers) const
 {
     const bool fixed = (layers & staticLayer) != 0;
@@ -410,7 +445,7 @@ void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int
         }
 
         // The boxes may reach beyond the plot, so they are drawn after the clip ends.
-        if (live)
+        if (fixed)
             paintBandBoxes (g);
     }
     else if (fixed)
@@ -418,7 +453,7 @@ void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int
         paintDisabledPanel (g);
     }
 
-    if (live)
+    if (fixed)
         paintHeader (g, theme);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/controls/ControlPicture.h"
 #include "editor/controls/PaintCache.h"
 
 #include <array>
@@ -50,10 +51,15 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
 
-    // With the cache (the default) the frame, grid, scales and band slots are kept as a picture
-    // that is painted again only when the theme, the band emphasis, the chart switch, the size or
-    // the scale changed; without it every paint draws everything. Both give the same pixels.
+    // With the cache (the default) the frame, grid, scales, band slots, band boxes and header are
+    // kept as a picture that is painted again only when what they show (theme, band limits, chart
+    // switch, colouration state, impact), the size or the scale changed; without it every paint
+    // draws everything. Both give the same pixels.
     void setPaintCacheEnabled (bool enabled);
+
+    // A canvas of the parent's (ControlPicture) to keep the static layer on, in place over the
+    // parent's own static layer; without one the chart keeps it on a transparent picture of its own.
+    void setCanvas (ControlCanvas* parentCanvas);
     void resized() override {}
 
     // Chart geometry, derived from the current size: the plot sits 36 px in from the left and
@@ -147,16 +153,28 @@ private:
     struct StaticLayerKey
     {
         bool enabled = true;
-        juce::uint32 accent = 0;
-        juce::uint32 emphasisedBands = 0; // bit i: band i drawn bright
+        juce::uint32 accent = 0;           // the theme
+        juce::uint32 emphasisedBands = 0;  // bit i: band i drawn bright
+        float bandLowHz = 0.0f, bandHighHz = 0.0f;
+        bool harmonicsActive = false;
+        long long impactPercent = 0;
+
         bool operator== (const StaticLayerKey& o) const noexcept
         {
-            return enabled == o.enabled && accent == o.accent && emphasisedBands == o.emphasisedBands;
+            return enabled == o.enabled && accent == o.accent && emphasisedBands == o.emphasisedBands
+                   && bandLowHz == o.bandLowHz && bandHighHz == o.bandHighHz
+                   && harmonicsActive == o.harmonicsActive && impactPercent == o.impactPercent;
         }
     };
 
+    StaticLayerKey staticLayerKey() const noexcept;
+
     bool paintCacheEnabled = true;
     PaintCache<StaticLayerKey> staticLayerCache;
+    ControlCanvas* canvas = nullptr;
+    ControlCanvas::Picture canvasPicture;
+    StaticLayerKey canvasPictureKey;
+    StaticLayerKey keyAtLastWholeRepaint { false, 0, 0, -1.0f, -1.0f, false, -1 };
 
     double sampleRateHz = 44100.0;
     float binWidthHz = 44100.0f / (float) fftSize;

@@ -7,6 +7,7 @@
 #include "editor/QuorvaneAudioProcessorEditor.h"
 #include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
+#include "processor/SpectrumFifo.h"
 
 #include <cmath>
 #include <functional>
@@ -207,4 +208,137 @@ TEST_F (CachedWindow, MeterRepaintThroughCachesShowsTheLiveValues)
     const auto d = compare (cached, fresh);
     EXPECT_EQ (d.pixels, 0) << "largest difference " << d.largest << " levels, first at " << d.at.toString();
     EXPECT_GT (compare (before, fresh).pixels, 100) << "the meter values must have changed the picture";
+}
+
+namespace
+{
+struct ChartState
+{
+    const char* name;
+    float style, lowHz, highHz, impact;
+    bool enabled, harmonics;
+};
+
+const ChartState chartStates[] = {
+    { "FET theme, full spectrum", 0.0f, 20.0f, 20000.0f, 100.0f, true, true },
+    { "OPTO theme, band limits", 1.0f, 120.0f, 6000.0f, 100.0f, true, true },
+    { "TUBE theme, narrow band", 2.0f, 500.0f, 2000.0f, 40.0f, true, false },
+    { "disabled", 2.0f, 500.0f, 2000.0f, 40.0f, false, false },
+    { "enabled again, low limit only", 0.3f, 300.0f, 20000.0f, 250.0f, true, true },
+};
+} // namespace
+
+// The chart on its own (no window canvas to paint on) keeps its static layer as a picture of its own.
+TEST (CachedChart, PaintsTheSamePixelsAsWithoutItsCacheInEveryState)
+{
+    SpectrumFifo input, output, delta;
+    SpectrumVisualizer chart (&input, &output, &delta);
+    chart.setBounds (0, 0, 1020, 240);
+
+    // Spectra and bars from a second of noise.
+    auto noise = juce::AudioBuffer<float> (2, 2048);
+    juce::Random random (3);
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int i = 0; i < 2048; ++i)
+            noise.setSample (0, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f)), noise.setSample (1, i, noise.getSample (0, i));
+        input.pushBlock (noise, 2048);
+        output.pushBlock (noise, 2048);
+        delta.pushBlock (noise, 2048);
+        chart.updateFromFifos();
+    }
+
+    const auto render = [&chart]
+    {
+        juce::Image image (juce::Image::ARGB, 1020, 240, true);
+        juce::Graphics g (image);
+        chart.paint (g);
+        return image;
+    };
+
+    render();
+    for (const auto& s : chartStates)
+    {
+        chart.styleValue = s.style;
+        chart.bandLowHz = s.lowHz;
+        chart.bandHighHz = s.highHz;
+        chart.colorImpactValue = s.impact;
+        chart.harmonicsActive = s.harmonics;
+        chart.setChartEnabled (s.enabled);
+
+        const auto cached = render();
+        chart.setPaintCacheEnabled (false);
+        const auto fresh = render();
+        chart.setPaintCacheEnabled (true);
+        render();
+
+        const auto d = compare (cached, fresh);
+        EXPECT_EQ (d.pixels, 0) << s.name << ": largest difference " << d.largest << " levels, first at " << d.at.toString();
+    }
+}
+
+TEST_F (CachedWindow, PaintsTheSamePixelsAtAFractionalScale)
+{
+    render (1.0f);
+    const auto d = cachedAgainstFresh (1.5f);
+    EXPECT_EQ (d.pixels, 0) << "largest difference " << d.largest << " levels, first at " << d.at.toString();
+}
+
+namespace
+{
+// Records the areas a component asks to have repainted.
+struct RepaintAreas : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.add ({ 0, 0, 1 << 20, 1 << 20 }); return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.add (area); return false; }
+    void releaseResources() override {}
+    juce::Array<juce::Rectangle<int>> areas;
+};
+} // namespace
+
+TEST (CachedChart, NewAudioRepaintsOnlyThePlotUntilWhatTheRestShowsChanges)
+{
+    SpectrumFifo input, output, delta;
+    SpectrumVisualizer chart (&input, &output, &delta);
+    chart.setBounds (0, 0, 1020, 240);
+    chart.setVisible (true);
+    auto* probe = new RepaintAreas();
+    chart.setCachedComponentImage (probe);
+
+    const auto block = [&]
+    {
+        juce::AudioBuffer<float> noise (1, 2048);
+        juce::Random random (5);
+        for (int i = 0; i < 2048; ++i)
+            noise.setSample (0, i, 0.2f * (random.nextFloat() * 2.0f - 1.0f));
+        for (auto* q : { &input, &output, &delta })
+            q->pushBlock (noise, 2048);
+        probe->areas.clear();
+        chart.updateFromFifos();
+        return probe->areas;
+    };
+
+    const juce::Rectangle<int> plot (36, 66, 948, 156);
+    const juce::Rectangle<int> whole (0, 0, 1 << 20, 1 << 20);
+
+    struct Step { const char* what; std::function<void()> change; juce::Rectangle<int> expected; };
+    const Step steps[] = {
+        { "first block", [] {}, whole },
+        { "nothing else changed", [] {}, plot },
+        { "impact changed", [&] { chart.colorImpactValue = 150.0f; }, whole },
+        { "impact changed below a whole percent", [&] { chart.colorImpactValue = 150.2f; }, plot },
+        { "theme changed", [&] { chart.styleValue = 2.0f; }, whole },
+        { "colouration switched off", [&] { chart.harmonicsActive = false; }, whole },
+        { "nothing else changed again", [] {}, plot },
+    };
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto areas = block();
+        ASSERT_EQ (areas.size(), 1) << step.what;
+        EXPECT_EQ (areas[0], step.expected) << step.what;
+    }
+
+    chart.setCachedComponentImage (nullptr);
 }
