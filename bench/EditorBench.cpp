@@ -171,6 +171,41 @@ void editorFullPaint (benchmark::State& state)
     timeFrames (state, [] {}, [&] { open.paintAll(); });
 }
 
+// Switching the painting caches off and on again throws them away; an editor without caches
+// (as before they were added) has nothing to throw away.
+template <typename Editor>
+auto dropPaintCaches (Editor& editor, int) -> decltype (editor.setPaintCachesEnabled (false), void())
+{
+    editor.setPaintCachesEnabled (false);
+    editor.setPaintCachesEnabled (true);
+}
+
+template <typename Editor>
+void dropPaintCaches (Editor&, long) {}
+
+// Opening the window: the first paint, which also paints every cache.
+void editorFirstPaint (benchmark::State& state)
+{
+    OpenEditor open;
+    timeFrames (state, [&] { dropPaintCaches (*open.editor, 0); }, [&] { open.paintAll(); });
+}
+
+// A frame of dragging a band limit: the chart's static layer (slots, boxes, header) changes.
+void bandDragFrame (benchmark::State& state)
+{
+    OpenEditor open;
+    auto& chart = open.editor->spectrumVisualizer;
+    float lowHz = 100.0f;
+    timeFrames (state, [&] {
+        lowHz = lowHz >= 400.0f ? 100.0f : lowHz * 1.05f;
+        open.dirty->region.clear();
+    }, [&] {
+        chart.bandLowHz = lowHz;
+        chart.repaint();
+        open.paintDirty();
+    });
+}
+
 // The tick as a host sees it: 16 ms of audio at 44.1 kHz between ticks, so the chart gets a new
 // analysis block about every third tick.
 void editorTick (benchmark::State& state)
@@ -264,6 +299,8 @@ double medianOf (std::vector<double> values)
 
 BENCHMARK (referenceGradientFill)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (0.5);
 BENCHMARK (editorFullPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (editorFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
+BENCHMARK (bandDragFrame)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
 BENCHMARK (editorTick)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600);
 BENCHMARK (editorTickWithChartFrame)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (300);
 BENCHMARK (timerCallbackOnly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600);

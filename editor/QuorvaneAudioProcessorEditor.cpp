@@ -383,7 +383,6 @@ void QuorvaneAudioProcessorEditor::updateControlPictures()
     // What the window paints live, and the chart, change beneath a control without it repainting.
     const juce::Rectangle<int> liveAreas[] { spectrumVisualizer.getBounds(), meterArea, styleReadoutFrameArea };
 
-
     const auto children = getChildren();
     for (int i = 0; i < children.size(); ++i)
     {

@@ -41,10 +41,10 @@ public:
     // The window's own painting, or only its static or live layer (PaintLayers).
     void paintLayers (juce::Graphics& g, int layers);
 
-    // With the caches (the default) the static layers of the window and the chart are kept as
-    // pictures; without them everything is drawn afresh on every paint. Both give the same pixels.
+    // With the caches (the default) the static layers of the window and the chart, and the
+    // controls resting over the window's static layer, are kept as pictures; without them
+    // everything is drawn afresh on every paint. Both give the same pixels.
     void setPaintCachesEnabled (bool enabled);
-    bool arePaintCachesEnabled() const noexcept { return paintCachesEnabled; }
 
     //==============================================================================
     void setupKnob (juce::Slider& knob, juce::Label& caption, const juce::String& name, const juce::String& unit,

@@ -24,6 +24,7 @@ public:
     {
         bool valid = false;
         int canvasGeneration = -1;
+        juce::Rectangle<int> area; // where on the canvas it was painted
     };
 
     // Draws the picture of component (a child of the parent) into g, whose origin is the
@@ -41,7 +42,7 @@ public:
         if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
             return false;
 
-        if (! picture.valid || picture.canvasGeneration != generation)
+        if (! picture.valid || picture.canvasGeneration != generation || picture.area != area)
         {
             // Drawn as sub-images: a whole-window image clipped to a small area still costs a
             // clip row for every row of the window.
@@ -54,6 +55,7 @@ public:
 
             picture.valid = true;
             picture.canvasGeneration = generation;
+            picture.area = area;
         }
 
         juce::Graphics::ScopedSaveState saved (g);

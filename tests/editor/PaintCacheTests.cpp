@@ -342,3 +342,12 @@ TEST (CachedChart, NewAudioRepaintsOnlyThePlotUntilWhatTheRestShowsChanges)
 
     chart.setCachedComponentImage (nullptr);
 }
+
+TEST_F (CachedWindow, ControlsAndChartMovedWithinTheWindowArePaintedAgain)
+{
+    render();
+    editor.spectrumVisualizer.setBounds (editor.spectrumVisualizer.getBounds().translated (0, 4));
+    editor.thresholdKnob.setBounds (editor.thresholdKnob.getBounds().translated (2, 0));
+    const auto d = cachedAgainstFresh();
+    EXPECT_EQ (d.pixels, 0) << "largest difference " << d.largest << " levels, first at " << d.at.toString();
+}
