@@ -252,6 +252,10 @@ void QuorvaneAudioProcessorEditor::paintChrome (juce::Graphics& g)
                     box.getX() + (box.getWidth() - bounds.getWidth() * s) / 2 - bounds.getX() * s,
                     box.getY() + (box.getHeight() - bounds.getHeight() * s) / 2 - bounds.getY() * s);
             }
+            // Drawn at an opacity, the logo goes through a transparency layer as large as the
+            // clip: limited to its box, that layer stays small.
+            juce::Graphics::ScopedSaveState logoOnly (g);
+            g.reduceClipRegion (box.expanded (2.0f).getSmallestIntegerContainer());
             logoDrawable->draw (g, 0.95f, transform);
         }
         else
