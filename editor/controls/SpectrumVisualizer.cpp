@@ -368,11 +368,8 @@ void SpectrumVisualizer::setCanvas (ControlCanvas* parentCanvas)
 
 SpectrumVisualizer::StaticLayerKey SpectrumVisualizer::staticLayerKey() const noexcept
 {
-    StaticLayerKey key { chartEnabled, themeFor (styleValue).accent.getARGB(), 0, bandLowHz, bandHighHz,
-                         harmonicsActive, std::llround (colorImpactValue) };
-    for (int i = 0; i < numBands; ++i)
-        key.emphasisedBands |= isBandEmphasised (i) ? (1u << i) : 0u;
-    return key;
+    return { chartEnabled, themeFor (styleValue).accent.getARGB(), bandLowHz, bandHighHz, harmonicsActive,
+             std::llround (colorImpactValue) };
 }
 
 bool SpectrumVisualizer::isBandEmphasised (int band) const noexcept

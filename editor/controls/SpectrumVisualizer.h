@@ -153,17 +153,16 @@ private:
     struct StaticLayerKey
     {
         bool enabled = true;
-        juce::uint32 accent = 0;           // the theme
-        juce::uint32 emphasisedBands = 0;  // bit i: band i drawn bright
+        juce::uint32 accent = 0; // the theme
         float bandLowHz = 0.0f, bandHighHz = 0.0f;
         bool harmonicsActive = false;
         long long impactPercent = 0;
 
         bool operator== (const StaticLayerKey& o) const noexcept
         {
-            return enabled == o.enabled && accent == o.accent && emphasisedBands == o.emphasisedBands
-                   && bandLowHz == o.bandLowHz && bandHighHz == o.bandHighHz
-                   && harmonicsActive == o.harmonicsActive && impactPercent == o.impactPercent;
+            return enabled == o.enabled && accent == o.accent && bandLowHz == o.bandLowHz
+                   && bandHighHz == o.bandHighHz && harmonicsActive == o.harmonicsActive
+                   && impactPercent == o.impactPercent;
         }
     };
 
@@ -174,7 +173,7 @@ private:
     ControlCanvas* canvas = nullptr;
     ControlCanvas::Picture canvasPicture;
     StaticLayerKey canvasPictureKey;
-    StaticLayerKey keyAtLastWholeRepaint { false, 0, 0, -1.0f, -1.0f, false, -1 };
+    StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
     double sampleRateHz = 44100.0;
     float binWidthHz = 44100.0f / (float) fftSize;
