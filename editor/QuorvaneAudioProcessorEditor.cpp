@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "editor/controls/AppFonts.h"
+#include "editor/controls/ControlPicture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <cmath>
@@ -252,6 +253,9 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
 
     spectrumVisualizer.onBandLimitsChanged = [this] (float lowHz, float highHz) { setBandLimitsFromGui (lowHz, highHz); };
 
+    controlCanvas.groundAt = [this] (float scale) { return backgroundCache.pictureAt (scale); };
+    controlCanvas.groundGeneration = [this] { return backgroundCache.getGeneration(); };
+    setPaintCachesEnabled (true);
     setSize (1060, 750);
     startTimer (16);
 }
@@ -369,6 +373,51 @@ void QuorvaneAudioProcessorEditor::resized()
     warmthCaption.setBounds (566, 696, 70, 16);
     toneKnob.setBounds (684, 624, 70, 70);
     toneCaption.setBounds (684, 696, 70, 16);
+
+    updateControlPictures();
+}
+
+//==============================================================================
+void QuorvaneAudioProcessorEditor::setPaintCachesEnabled (bool enabled)
+{
+    paintCachesEnabled = enabled;
+    if (! enabled)
+    {
+        backgroundCache.release();
+        controlCanvas.release();
+    }
+
+    spectrumVisualizer.setPaintCacheEnabled (enabled);
+    spectrumVisualizer.setCanvas (enabled ? &controlCanvas : nullptr);
+    updateControlPictures();
+    repaint();
+}
+
+void QuorvaneAudioProcessorEditor::updateControlPictures()
+{
+    // What the window paints live, and the chart, change beneath a control without it repainting.
+    const juce::Rectangle<int> liveAreas[] { spectrumVisualizer.getBounds(), meterArea, styleReadoutFrameArea };
+
+    const auto children = getChildren();
+    for (int i = 0; i < children.size(); ++i)
+    {
+        auto* control = children[i];
+        auto* current = control->getCachedComponentImage();
+
+        // An image someone else installed stays.
+        if (current != nullptr && dynamic_cast<ControlPicture*> (current) == nullptr)
+            continue;
+
+        bool overStaticLayer = control != &spectrumVisualizer;
+        for (const auto& area : liveAreas)
+            overStaticLayer = overStaticLayer && ! area.intersects (control->getBounds());
+        for (int j = 0; j < i; ++j)
+            overStaticLayer = overStaticLayer && ! children[j]->getBounds().intersects (control->getBounds());
+
+        const bool wanted = paintCachesEnabled && overStaticLayer;
+        if (wanted != (current != nullptr))
+            control->setCachedComponentImage (wanted ? new ControlPicture (*control, controlCanvas) : nullptr);
+    }
 }
 
 //==============================================================================

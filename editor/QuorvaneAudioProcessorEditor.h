@@ -4,6 +4,8 @@
 
 #include "editor/controls/CompressionCurveComponent.h"
 #include "editor/controls/CompressorLookAndFeel.h"
+#include "editor/controls/ControlPicture.h"
+#include "editor/controls/PaintCache.h"
 #include "editor/controls/RatioStepButton.h"
 #include "editor/controls/SegmentedSliderSwitch.h"
 #include "editor/controls/SmokePurpleLookAndFeel.h"
@@ -33,7 +35,16 @@ public:
     void drawBeveledPanel (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour fillTop, juce::Colour fillBottom,
                            juce::Colour borderStart, juce::Colour borderEnd, float cornerSize, float borderWidth);
     void drawHardwareScrew (juce::Graphics& g, float cx, float cy, float r);
-    void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb, const juce::String& label);
+    void drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb, const juce::String& label,
+                         int layers = allLayers);
+
+    // The window's own painting, or only its static or live layer (PaintLayers).
+    void paintLayers (juce::Graphics& g, int layers);
+
+    // With the caches (the default) the static layers of the window and the chart, and the
+    // controls resting over the window's static layer, are kept as pictures; without them
+    // everything is drawn afresh on every paint. Both give the same pixels.
+    void setPaintCachesEnabled (bool enabled);
 
     //==============================================================================
     void setupKnob (juce::Slider& knob, juce::Label& caption, const juce::String& name, const juce::String& unit,
@@ -137,6 +148,28 @@ public:
 
 private:
     void stepRatio (int direction);
+
+    void paintChrome (juce::Graphics& g);
+    void paintColourationAndMeteringPanels (juce::Graphics& g);
+    void paintMeteringStation (juce::Graphics& g, int layers);
+
+    // Gives each control that lies over nothing but the window's static layer a picture of itself
+    // over that layer (ControlPicture); the others paint afresh.
+    void updateControlPictures();
+
+    // Where the style readout frame, which changes with SNAP/HYBRID, is drawn (with its antialiasing).
+    const juce::Rectangle<int> styleReadoutFrameArea { 38, 424, 480, 26 };
+
+    // The logo is the only input of the window's static layer besides its size and scale.
+    struct BackgroundKey
+    {
+        const juce::Drawable* logo = nullptr;
+        bool operator== (const BackgroundKey& other) const noexcept { return logo == other.logo; }
+    };
+
+    bool paintCachesEnabled = true;
+    PaintCache<BackgroundKey> backgroundCache;
+    ControlCanvas controlCanvas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessorEditor)
 };

@@ -70,6 +70,76 @@ juce::Colour levelColour (float db)
 
 void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    if (! paintCachesEnabled)
+    {
+        paintLayers (g, allLayers);
+        return;
+    }
+
+    // Everything but the style readout frame and the metering station's live values is static.
+    if (backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
+                              [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }))
+        paintLayers (g, liveLayer);
+    else
+        paintLayers (g, allLayers);
+}
+
+// The window's own painting in its drawing order; the live parts are those that change with the
+// meters or with SNAP/HYBRID. Nothing static is drawn over a live part, so the static layer can
+// be painted once beneath them.
+void QuorvaneAudioProcessorEditor::paintLayers (juce::Graphics& g, int layers)
+{
+    const bool fixed = (layers & staticLayer) != 0;
+    const bool live = (layers & liveLayer) != 0;
+    const auto H = (float) getHeight();
+
+    if (fixed)
+        paintChrome (g);
+
+    // Dynamics panel.
+    if (fixed)
+    {
+        drawBeveledPanel (g, Rect (20, 324, 515, H - 338), juce::Colour (0xff251238), juce::Colour (0xff12061d),
+                          juce::Colour (0xff9d4edd), juce::Colour (0xff3b1259), 8, 1.4f);
+        const Rect typeBox (30, 332, 495, 122);
+        g.setColour (juce::Colour (0xff0f0518));
+        g.fillRoundedRectangle (typeBox, 6);
+        g.setColour (juce::Colour (0xff4c1d95));
+        g.drawRoundedRectangle (typeBox, 6, 1.0f);
+    }
+
+    if (live)
+    {
+        // Gold frame while the style snaps to the three circuits, purple while it blends.
+        const auto frame = juce::Colour (styleLockSwitch.getToggleState() ? 0xffffd700 : 0xffdf80ff);
+        g.setColour (juce::Colour (0xff090310));
+        g.fillRoundedRectangle (Rect (40, 426, 475, 22), 4);
+        g.setColour (frame.withAlpha ((juce::uint8) 0x38));
+        g.drawRoundedRectangle (Rect (39.5f, 425.5f, 476, 23), 4, 1.4f);
+        g.setColour (frame.withAlpha ((juce::uint8) 0xd9));
+        g.drawRoundedRectangle (Rect (40, 426, 475, 22), 4, 1.0f);
+    }
+
+    if (fixed)
+    {
+        g.setFont (AppFonts::bold (11));
+        g.setColour (juce::Colour (0xffc4b5fd));
+        text (g, "DYNAMICS", Rect (38, 468, 80, 16), leftTop);
+        text (g, "BALLISTICS & OUTPUT", Rect (38, 600, 240, 16), leftTop);
+
+        g.setColour (juce::Colour (0xff3b1660));
+        g.fillRect (Rect (30, 590, 495, 1));
+        g.fillRect (Rect (292, 468, 1, 114));
+
+        paintColourationAndMeteringPanels (g);
+    }
+
+    paintMeteringStation (g, layers);
+}
+
+// Background, window edge, screws, header band, title plate, header panels and logo.
+void QuorvaneAudioProcessorEditor::paintChrome (juce::Graphics& g)
+{
     const auto W = (float) getWidth();
     const auto H = (float) getHeight();
     const auto Wi = getWidth();
@@ -182,6 +252,10 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
                     box.getX() + (box.getWidth() - bounds.getWidth() * s) / 2 - bounds.getX() * s,
                     box.getY() + (box.getHeight() - bounds.getHeight() * s) / 2 - bounds.getY() * s);
             }
+            // Drawn at an opacity, the logo goes through a transparency layer as large as the
+            // clip: limited to its box, that layer stays small.
+            juce::Graphics::ScopedSaveState logoOnly (g);
+            g.reduceClipRegion (box.expanded (2.0f).getSmallestIntegerContainer());
             logoDrawable->draw (g, 0.95f, transform);
         }
         else
@@ -192,34 +266,11 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
         }
     }
 
-    // Dynamics panel.
-    drawBeveledPanel (g, Rect (20, 324, 515, H - 338), juce::Colour (0xff251238), juce::Colour (0xff12061d),
-                      juce::Colour (0xff9d4edd), juce::Colour (0xff3b1259), 8, 1.4f);
-    {
-        const Rect typeBox (30, 332, 495, 122);
-        g.setColour (juce::Colour (0xff0f0518));
-        g.fillRoundedRectangle (typeBox, 6);
-        g.setColour (juce::Colour (0xff4c1d95));
-        g.drawRoundedRectangle (typeBox, 6, 1.0f);
+}
 
-        // Gold frame while the style snaps to the three circuits, purple while it blends.
-        const auto frame = juce::Colour (styleLockSwitch.getToggleState() ? 0xffffd700 : 0xffdf80ff);
-        g.setColour (juce::Colour (0xff090310));
-        g.fillRoundedRectangle (Rect (40, 426, 475, 22), 4);
-        g.setColour (frame.withAlpha ((juce::uint8) 0x38));
-        g.drawRoundedRectangle (Rect (39.5f, 425.5f, 476, 23), 4, 1.4f);
-        g.setColour (frame.withAlpha ((juce::uint8) 0xd9));
-        g.drawRoundedRectangle (Rect (40, 426, 475, 22), 4, 1.0f);
-
-        g.setFont (AppFonts::bold (11));
-        g.setColour (juce::Colour (0xffc4b5fd));
-        text (g, "DYNAMICS", Rect (38, 468, 80, 16), leftTop);
-        text (g, "BALLISTICS & OUTPUT", Rect (38, 600, 240, 16), leftTop);
-
-        g.setColour (juce::Colour (0xff3b1660));
-        g.fillRect (Rect (30, 590, 495, 1));
-        g.fillRect (Rect (292, 468, 1, 114));
-    }
+void QuorvaneAudioProcessorEditor::paintColourationAndMeteringPanels (juce::Graphics& g)
+{
+    const auto H = (float) getHeight();
 
     // Colouration panel; its title is a label.
     drawBeveledPanel (g, Rect (550, 324, 240, H - 338), juce::Colour (0xff241a08), juce::Colour (0xff140f03),
@@ -248,29 +299,43 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     g.setFont (AppFonts::bold (11.5f));
     g.setColour (juce::Colour (0xff38bdf8));
     text (g, "METERING STATION", Rect (805, 332, 235, 16), centred);
+}
 
-    // Metering station, drawn last: readouts, level meters and the gain-reduction bar.
+// Metering station, drawn last: readouts, level meters and the gain-reduction bar. The live parts
+// are the values, the bars, the marks over the level bars and the scale labels that light up.
+void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int layers)
+{
+    const bool fixed = (layers & staticLayer) != 0;
+    const bool live = (layers & liveLayer) != 0;
+    const auto H = (float) getHeight();
+
     const auto inDb = levelDb (inLevelDisplay);
     const auto outDb = levelDb (outLevelDisplay);
     const auto gr = grDisplay;
     const auto mh = H - 448;
 
     // Only the tile's top-left corner matters: every tile is 64 x 30.
-    const auto drawReadoutTile = [&g] (Rect r, const juce::String& label, const juce::String& value,
-                                       juce::Colour colour, bool glow)
+    const auto drawReadoutTile = [&g, fixed, live] (Rect r, const juce::String& label, const juce::String& value,
+                                                    juce::Colour colour, bool glow)
     {
         const auto x = r.getX(), y = r.getY();
-        const Rect tile (x, y, 64, 30);
-        g.setGradientFill (gradient (0xff030710, x, y, 0xff071020, x, y + 30));
-        g.fillRoundedRectangle (tile, 3);
-        g.setColour (juce::Colour (0x730284c7));
-        g.drawRoundedRectangle (tile, 3, 0.9f);
-        g.setGradientFill (gradient (0x1affffff, x, y, 0x00000000, x, y + 8));
-        g.fillRoundedRectangle (Rect (x + 1, y + 1, 62, 28), 2);
+        if (fixed)
+        {
+            const Rect tile (x, y, 64, 30);
+            g.setGradientFill (gradient (0xff030710, x, y, 0xff071020, x, y + 30));
+            g.fillRoundedRectangle (tile, 3);
+            g.setColour (juce::Colour (0x730284c7));
+            g.drawRoundedRectangle (tile, 3, 0.9f);
+            g.setGradientFill (gradient (0x1affffff, x, y, 0x00000000, x, y + 8));
+            g.fillRoundedRectangle (Rect (x + 1, y + 1, 62, 28), 2);
 
-        g.setColour (juce::Colour (label == "GR" ? 0xffffd700 : 0xff38bdf8));
-        g.setFont (AppFonts::bold (8.5f));
-        text (g, label, Rect ((float) truncated (x), (float) truncated (y + 1.5f), 64, 10), centred);
+            g.setColour (juce::Colour (label == "GR" ? 0xffffd700 : 0xff38bdf8));
+            g.setFont (AppFonts::bold (8.5f));
+            text (g, label, Rect ((float) truncated (x), (float) truncated (y + 1.5f), 64, 10), centred);
+        }
+
+        if (! live)
+            return;
 
         const Rect valueArea ((float) truncated (x), (float) truncated (y + 12), 64, 16);
         g.setFont (AppFonts::bold (11.5f));
@@ -284,12 +349,15 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     };
 
     // Readout strip with the IN, GR and OUT tiles.
-    g.setColour (juce::Colour (0x60000000));
-    g.fillRoundedRectangle (Rect (814.5f, 351.5f, 216, 38), 4);
-    g.setGradientFill (gradient (0xff060e1c, 814.5f, 350, 0xff0a162b, 814.5f, 388));
-    g.fillRoundedRectangle (Rect (814.5f, 350, 216, 38), 4);
-    g.setColour (juce::Colour (0x660284c7));
-    g.drawRoundedRectangle (Rect (814.5f, 350, 216, 38), 4, 1.0f);
+    if (fixed)
+    {
+        g.setColour (juce::Colour (0x60000000));
+        g.fillRoundedRectangle (Rect (814.5f, 351.5f, 216, 38), 4);
+        g.setGradientFill (gradient (0xff060e1c, 814.5f, 350, 0xff0a162b, 814.5f, 388));
+        g.fillRoundedRectangle (Rect (814.5f, 350, 216, 38), 4);
+        g.setColour (juce::Colour (0x660284c7));
+        g.drawRoundedRectangle (Rect (814.5f, 350, 216, 38), 4, 1.0f);
+    }
 
     const auto reducing = gr > 0.05f;
     drawReadoutTile (Rect (814.5f, 354, 64, 30), "IN", levelText (inDb), levelColour (inDb), inDb >= -18.0f);
@@ -298,20 +366,23 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
                      juce::Colour (reducing ? 0xffffd700 : 0xff1e3a5f), reducing);
     drawReadoutTile (Rect (966.5f, 354, 64, 30), "OUT", levelText (outDb), levelColour (outDb), outDb >= -18.0f);
 
-    drawLevelMeter (g, Rect (836.5f, 398, 20, mh), inDb, "IN");
+    drawLevelMeter (g, Rect (836.5f, 398, 20, mh), inDb, "IN", layers);
 
     // Gain-reduction bar: hangs from the top, gold at 0 dB to red at its lower end.
     {
         const Rect body (911.5f, 398, 22, mh);
-        g.setColour (juce::Colour (0xff040914));
-        g.fillRoundedRectangle (body, 3);
-        g.setColour (juce::Colour (0x990284c7));
-        g.drawRoundedRectangle (body, 3, 1.0f);
+        if (fixed)
+        {
+            g.setColour (juce::Colour (0xff040914));
+            g.fillRoundedRectangle (body, 3);
+            g.setColour (juce::Colour (0x990284c7));
+            g.drawRoundedRectangle (body, 3, 1.0f);
+        }
 
         const auto norm = juce::jlimit (0.0f, 1.0f, gr / 24.0f);
         const auto ih = mh - 4;
         const auto fh = norm * ih;
-        if (fh > 1.0f)
+        if (live && fh > 1.0f)
         {
             g.setGradientFill (gradient (0xffffd700, 913.5f, 400, 0xffff2b00, 913.5f, 400 + fh, { { 0.65, 0xffff7000 } }));
             g.fillRoundedRectangle (Rect (913.5f, 400, 18, fh), 2);
@@ -321,38 +392,54 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
         for (const int t : { 0, 3, 6, 9, 12, 18, 24 })
         {
             const auto ty = ((float) t / 24.0f) * ih + 398 + 2;
-            g.setColour (juce::Colour (0xff0369a1));
-            g.fillRect (Rect (907.5f, (float) truncated (ty), 4, 1));
-            g.setColour (juce::Colour (0xff0284c7));
-            g.fillRect (Rect (933.5f, (float) truncated (ty), 4, 1));
+            if (fixed)
+            {
+                g.setColour (juce::Colour (0xff0369a1));
+                g.fillRect (Rect (907.5f, (float) truncated (ty), 4, 1));
+                g.setColour (juce::Colour (0xff0284c7));
+                g.fillRect (Rect (933.5f, (float) truncated (ty), 4, 1));
+            }
 
-            g.setColour (juce::Colour (gr >= (float) t ? 0xffffd700 : 0xff60a5fa));
-            text (g, t == 0 ? juce::String ("0") : "-" + juce::String (t),
-                  Rect (939, (float) truncated (ty - 7), 24, 14), leftTop);
+            // The labels light up as the reduction reaches them.
+            if (live)
+            {
+                g.setColour (juce::Colour (gr >= (float) t ? 0xffffd700 : 0xff60a5fa));
+                text (g, t == 0 ? juce::String ("0") : "-" + juce::String (t),
+                      Rect (939, (float) truncated (ty - 7), 24, 14), leftTop);
+            }
         }
 
-        g.setFont (AppFonts::bold (11));
-        g.setColour (juce::Colour (0xff38bdf8));
-        text (g, "GR", Rect (897, (float) truncated (398 + mh + 4), 50, 16), centred);
+        if (fixed)
+        {
+            g.setFont (AppFonts::bold (11));
+            g.setColour (juce::Colour (0xff38bdf8));
+            text (g, "GR", Rect (897, (float) truncated (398 + mh + 4), 50, 16), centred);
+        }
     }
 
-    drawLevelMeter (g, Rect (988.5f, 398, 20, mh), outDb, "OUT");
+    drawLevelMeter (g, Rect (988.5f, 398, 20, mh), outDb, "OUT", layers);
 }
 
 void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb,
-                                                   const juce::String& label)
+                                                   const juce::String& label, int layers)
 {
-    g.setColour (juce::Colour (0xff040914));
-    g.fillRoundedRectangle (r, 3);
-    g.setColour (juce::Colour (0x990284c7));
-    g.drawRoundedRectangle (r, 3, 1.0f);
+    const bool fixed = (layers & staticLayer) != 0;
+    const bool live = (layers & liveLayer) != 0;
+
+    if (fixed)
+    {
+        g.setColour (juce::Colour (0xff040914));
+        g.fillRoundedRectangle (r, 3);
+        g.setColour (juce::Colour (0x990284c7));
+        g.drawRoundedRectangle (r, 3, 1.0f);
+    }
 
     // The scale runs from -50 to +6 dB; the gradient spans the whole meter, so a height always
     // has the same colour however far the bar reaches.
     const auto norm = levelDb < -50.0f ? 0.0f : (juce::jmin (levelDb, 6.0f) + 50.0f) / 56.0f;
     const auto ih = r.getHeight() - 4;
     const auto fh = norm * ih;
-    if (fh > 1.0f)
+    if (live && fh > 1.0f)
     {
         g.setGradientFill (gradient (0xffa5f3fc, r.getX() + 2, r.getY(), 0xff0369a1, r.getX() + 2, r.getBottom(),
                                      { { 0.45, 0xff38bdf8 }, { 0.75, 0xff0284c7 } }));
@@ -368,12 +455,20 @@ void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rect
             g.fillRect (Rect (left, (float) truncated (row), right - left, 1));
         }
     };
-    mark (bottom - ih * 50.0f / 56.0f, r.getX() - 3, r.getRight() + 3, 0xe67dd3fc);
-    mark (bottom - ih * 38.0f / 56.0f, r.getX() - 2, r.getRight() + 2, 0xb20284c7);
 
-    g.setFont (AppFonts::bold (11));
-    g.setColour (juce::Colour (0xff38bdf8));
-    text (g, label, Rect ((float) truncated (r.getCentreX() - 25), (float) truncated (r.getBottom() + 4), 50, 16), centred);
+    // The marks lie over the bar, so they belong to the live layer although they never move.
+    if (live)
+    {
+        mark (bottom - ih * 50.0f / 56.0f, r.getX() - 3, r.getRight() + 3, 0xe67dd3fc);
+        mark (bottom - ih * 38.0f / 56.0f, r.getX() - 2, r.getRight() + 2, 0xb20284c7);
+    }
+
+    if (fixed)
+    {
+        g.setFont (AppFonts::bold (11));
+        g.setColour (juce::Colour (0xff38bdf8));
+        text (g, label, Rect ((float) truncated (r.getCentreX() - 25), (float) truncated (r.getBottom() + 4), 50, 16), centred);
+    }
 }
 
 void QuorvaneAudioProcessorEditor::drawBeveledPanel (juce::Graphics& g, juce::Rectangle<float> r,

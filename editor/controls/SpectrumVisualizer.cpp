@@ -92,7 +92,20 @@ void SpectrumVisualizer::updateFromFifos()
         return;
 
     updateHarmonicsBars();
-    repaint();
+
+    // Only the plot moves with the audio. The rest shows inputs the timer sets without a repaint
+    // (theme, impact, colouration state): it is repainted too whenever they changed since the
+    // last whole repaint asked for here.
+    const auto key = staticLayerKey();
+    if (key == keyAtLastWholeRepaint)
+    {
+        repaint (getPlotArea().toNearestInt());
+    }
+    else
+    {
+        keyAtLastWholeRepaint = key;
+        repaint();
+    }
 }
 
 void SpectrumVisualizer::updateHarmonicsBars() noexcept
@@ -343,41 +356,107 @@ SpectrumVisualizer::Theme SpectrumVisualizer::themeFor (float style) noexcept
 //==============================================================================
 // Painting
 
+void SpectrumVisualizer::setPaintCacheEnabled (bool enabled)
+{
+    paintCacheEnabled = enabled;
+    if (! enabled)
+        staticLayerCache.release();
+    repaint();
+}
+
+void SpectrumVisualizer::setCanvas (ControlCanvas* parentCanvas)
+{
+    canvas = parentCanvas;
+    canvasPicture.valid = false;
+    repaint();
+}
+
+SpectrumVisualizer::StaticLayerKey SpectrumVisualizer::staticLayerKey() const noexcept
+{
+    return { chartEnabled, themeFor (styleValue).accent.getARGB(), bandLowHz, bandHighHz, harmonicsActive,
+             std::llround (colorImpactValue) };
+}
+
+bool SpectrumVisualizer::isBandEmphasised (int band) const noexcept
+{
+    const auto fc = isoCenters[(size_t) band];
+    return bandLowHz * 0.85f <= fc && fc <= bandHighHz * 1.15f;
+}
+
 void SpectrumVisualizer::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const juce::Rectangle<float> bounds (0.0f, 0.0f, w, h);
     const auto theme = themeFor (styleValue);
 
-    g.setColour (juce::Colour (0x60000000));
-    g.fillRoundedRectangle (bounds.translated (0.0f, 1.5f), 6.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0d13), 0.0f, 0.0f, juce::Colour (0xff05070a), 0.0f, h, false));
-    g.fillRoundedRectangle (bounds, 6.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff333d4d), 0.0f, 0.0f, juce::Colour (0xff0d1015), w, h, false));
-    g.drawRoundedRectangle (bounds, 6.0f, 1.2f);
+    if (! paintCacheEnabled)
+    {
+        paintLayers (g, theme, allLayers);
+        return;
+    }
+
+    const auto key = staticLayerKey();
+    const auto paintStatic = [this, &theme] (juce::Graphics& layer) { paintLayers (layer, theme, staticLayer); };
+
+    if (! (key == canvasPictureKey))
+        canvasPicture.valid = false;
+    canvasPictureKey = key;
+
+    if ((canvas != nullptr && canvas->draw (g, *this, canvasPicture, paintStatic))
+        || staticLayerCache.draw (g, getLocalBounds(), false, key, paintStatic))
+        paintLayers (g, theme, liveLayer);
+    else
+        paintLayers (g, theme, allLayers);
+}
+
+// The live layer is what moves with the audio (bars, spectra) and what lies over it (band shading
+// and markers). The band boxes and the header come last but lie outside the plot, where nothing
+// live is drawn, so they can join the static layer beneath.
+void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int layers) const
+{
+    const bool fixed = (layers & staticLayer) != 0;
+    const bool live = (layers & liveLayer) != 0;
+
+    if (fixed)
+    {
+        const auto w = (float) getWidth();
+        const auto h = (float) getHeight();
+        const juce::Rectangle<float> bounds (0.0f, 0.0f, w, h);
+
+        g.setColour (juce::Colour (0x60000000));
+        g.fillRoundedRectangle (bounds.translated (0.0f, 1.5f), 6.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0d13), 0.0f, 0.0f, juce::Colour (0xff05070a), 0.0f, h, false));
+        g.fillRoundedRectangle (bounds, 6.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff333d4d), 0.0f, 0.0f, juce::Colour (0xff0d1015), w, h, false));
+        g.drawRoundedRectangle (bounds, 6.0f, 1.2f);
+    }
 
     if (chartEnabled)
     {
-        paintLevelAndFrequencyGrid (g, theme);
+        if (fixed)
+            paintLevelAndFrequencyGrid (g, theme);
 
         {
             juce::Graphics::ScopedSaveState clipped (g);
             g.reduceClipRegion (getPlotArea().toNearestInt());
-            paintHarmonicsBars (g, theme);
-            paintSpectra (g, theme);
-            paintBandLimits (g);
+            paintHarmonicsBars (g, theme, layers);
+
+            if (live)
+            {
+                paintSpectra (g, theme);
+                paintBandLimits (g);
+            }
         }
 
         // The boxes may reach beyond the plot, so they are drawn after the clip ends.
-        paintBandBoxes (g);
+        if (fixed)
+            paintBandBoxes (g);
     }
-    else
+    else if (fixed)
     {
         paintDisabledPanel (g);
     }
 
-    paintHeader (g, theme);
+    if (fixed)
+        paintHeader (g, theme);
 }
 
 void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Theme& theme) const
@@ -437,8 +516,11 @@ void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Th
     }
 }
 
-void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& theme) const
+void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& theme, int layers) const
 {
+    const bool fixed = (layers & staticLayer) != 0;
+    const bool live = (layers & liveLayer) != 0;
+
     const auto plot = getPlotArea();
     const auto plotHeight = plot.getHeight();
     const auto yb = plot.getBottom();
@@ -449,16 +531,22 @@ void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& the
     for (int i = 0; i < numBands; ++i)
     {
         const auto fc = isoCenters[(size_t) i];
-        const auto m = (bandLowHz * 0.85f <= fc && fc <= bandHighHz * 1.15f) ? 1.0f : 0.22f;
+        const auto m = isBandEmphasised (i) ? 1.0f : 0.22f;
         const auto xa = frequencyToX (fc / bandEdgeFactor) + 1.2f;
         const auto xb = frequencyToX (fc * bandEdgeFactor) - 1.2f;
         const auto bw = juce::jmax (xb - xa, 2.5f);
 
-        const juce::Rectangle<float> slot (xa, plotTop, bw, plotHeight);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (8.0f * m)));
-        g.fillRoundedRectangle (slot, 1.5f);
-        g.setColour (juce::Colour (0xff384c66).withAlpha ((juce::uint8) juce::roundToInt (12.0f * m)));
-        g.drawRoundedRectangle (slot, 1.5f, 0.6f);
+        if (fixed)
+        {
+            const juce::Rectangle<float> slot (xa, plotTop, bw, plotHeight);
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (8.0f * m)));
+            g.fillRoundedRectangle (slot, 1.5f);
+            g.setColour (juce::Colour (0xff384c66).withAlpha ((juce::uint8) juce::roundToInt (12.0f * m)));
+            g.drawRoundedRectangle (slot, 1.5f, 0.6f);
+        }
+
+        if (! live)
+            continue;
 
         const auto barHeight = juce::jlimit (0.0f, 1.0f, barLevel[i] / barMax) * plotHeight;
         if (barHeight >= 1.0f)

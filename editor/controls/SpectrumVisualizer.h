@@ -3,6 +3,9 @@
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/controls/ControlPicture.h"
+#include "editor/controls/PaintCache.h"
+
 #include <array>
 #include <functional>
 #include <vector>
@@ -47,6 +50,16 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    // With the cache (the default) the frame, grid, scales, band slots, band boxes and header are
+    // kept as a picture that is painted again only when what they show (theme, band limits, chart
+    // switch, colouration state, impact), the size or the scale changed; without it every paint
+    // draws everything. Both give the same pixels.
+    void setPaintCacheEnabled (bool enabled);
+
+    // A canvas of the parent's (ControlPicture) to keep the static layer on, in place over the
+    // parent's own static layer; without one the chart keeps it on a transparent picture of its own.
+    void setCanvas (ControlCanvas* parentCanvas);
     void resized() override {}
 
     // Chart geometry, derived from the current size: the plot sits 36 px in from the left and
@@ -113,11 +126,17 @@ private:
     };
     static Theme themeFor (float style) noexcept;
 
+    // Whether band i lies within the band limits (with a 15 % margin) and is drawn bright.
+    bool isBandEmphasised (int band) const noexcept;
+
+    // The chart's painting in its drawing order, or only its static or live layer (PaintLayers).
+    void paintLayers (juce::Graphics&, const Theme&, int layers) const;
+
     // Spectrum level in dB at a pixel column of a plot n columns wide, interpolated between bins.
     float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept;
 
     void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
-    void paintHarmonicsBars (juce::Graphics&, const Theme&) const;
+    void paintHarmonicsBars (juce::Graphics&, const Theme&, int layers) const;
     void paintSpectra (juce::Graphics&, const Theme&) const;
     void paintBandLimits (juce::Graphics&) const;
     void paintBandBoxes (juce::Graphics&) const;
@@ -129,6 +148,32 @@ private:
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
     void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
     void updateHarmonicsBars() noexcept;
+
+    // What the static layer shows besides the size and scale.
+    struct StaticLayerKey
+    {
+        bool enabled = true;
+        juce::uint32 accent = 0; // the theme
+        float bandLowHz = 0.0f, bandHighHz = 0.0f;
+        bool harmonicsActive = false;
+        long long impactPercent = 0;
+
+        bool operator== (const StaticLayerKey& o) const noexcept
+        {
+            return enabled == o.enabled && accent == o.accent && bandLowHz == o.bandLowHz
+                   && bandHighHz == o.bandHighHz && harmonicsActive == o.harmonicsActive
+                   && impactPercent == o.impactPercent;
+        }
+    };
+
+    StaticLayerKey staticLayerKey() const noexcept;
+
+    bool paintCacheEnabled = true;
+    PaintCache<StaticLayerKey> staticLayerCache;
+    ControlCanvas* canvas = nullptr;
+    ControlCanvas::Picture canvasPicture;
+    StaticLayerKey canvasPictureKey;
+    StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
     double sampleRateHz = 44100.0;
     float binWidthHz = 44100.0f / (float) fftSize;

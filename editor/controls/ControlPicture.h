@@ -1,0 +1,114 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <functional>
+
+// Pictures of components painted in place over their parent's static layer, on one opaque canvas
+// the size of the parent. Copying a component's area back gives the very pixels of painting it
+// afresh over that layer. A picture on a transparent ground of the component's own size would not:
+// JUCE's blending is not exactly associative, and its rasteriser is not exactly invariant under
+// translation. So it only suits components that lie over nothing but the parent's static layer
+// and overlap no other component that has a picture.
+class ControlCanvas
+{
+public:
+    // The parent's static layer at a device scale (nullptr when it has none at that scale), and
+    // a number that changes whenever that layer is painted again.
+    std::function<const juce::Image* (float scale)> groundAt;
+    std::function<int()> groundGeneration;
+
+    // Where one component's picture stands: stale until painted on the current canvas.
+    struct Picture
+    {
+        bool valid = false;
+        int canvasGeneration = -1;
+        juce::Rectangle<int> area; // where on the canvas it was painted
+    };
+
+    // Draws the picture of component (a child of the parent) into g, whose origin is the
+    // component's top left, first painting it with paintPicture over the ground when it is stale.
+    // Returns false, drawing nothing, when there is no canvas for g's device scale.
+    bool draw (juce::Graphics& g, const juce::Component& component, Picture& picture,
+               const std::function<void (juce::Graphics&)>& paintPicture)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+        // Only whole device pixels keep the canvas aligned with the window.
+        auto* image = scale == std::floor (scale) ? canvasAt (scale) : nullptr;
+        const auto area = component.getBounds() * scale;
+
+        if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
+            return false;
+
+        if (! picture.valid || picture.canvasGeneration != generation || picture.area != area)
+        {
+            // Drawn as sub-images: a whole-window image clipped to a small area still costs a
+            // clip row for every row of the window.
+            juce::Graphics onCanvas (*image);
+            onCanvas.reduceClipRegion (area);
+            onCanvas.drawImageAt (groundAt (scale)->getClippedImage (area), area.getX(), area.getY());
+            onCanvas.addTransform (juce::AffineTransform::scale (scale));
+            onCanvas.setOrigin (component.getPosition());
+            paintPicture (onCanvas);
+
+            picture.valid = true;
+            picture.canvasGeneration = generation;
+            picture.area = area;
+        }
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (image->getClippedImage (area), juce::AffineTransform::scale (1.0f / scale));
+        return true;
+    }
+
+    void release() { canvas = {}; ++generation; }
+
+private:
+    // A new ground or scale starts a new canvas generation: every picture is then painted again.
+    juce::Image* canvasAt (float scale)
+    {
+        const auto* ground = groundAt (scale);
+        if (ground == nullptr)
+            return nullptr;
+
+        if (canvas.getBounds() != ground->getBounds() || scale != canvasScale || groundGeneration() != paintedGround)
+        {
+            canvas = juce::Image (juce::Image::RGB, ground->getWidth(), ground->getHeight(), false);
+            canvasScale = scale;
+            paintedGround = groundGeneration();
+            ++generation;
+        }
+        return &canvas;
+    }
+
+    juce::Image canvas;
+    float canvasScale = 0.0f;
+    int paintedGround = -1;
+    int generation = 0;
+};
+
+// A control's whole painting as a picture on the canvas. The control's own repaints make it
+// stale, as with any cached component image.
+class ControlPicture : public juce::CachedComponentImage
+{
+public:
+    ControlPicture (juce::Component& control, ControlCanvas& sharedCanvas) : owner (control), canvas (sharedCanvas) {}
+
+    void paint (juce::Graphics& g) override
+    {
+        if (! canvas.draw (g, owner, picture, [this] (juce::Graphics& p) { owner.paintEntireComponent (p, false); }))
+            owner.paintEntireComponent (g, false);
+    }
+
+    bool invalidateAll() override { picture.valid = false; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { picture.valid = false; return true; }
+    void releaseResources() override { picture.valid = false; }
+
+private:
+    juce::Component& owner;
+    ControlCanvas& canvas;
+    ControlCanvas::Picture picture;
+};

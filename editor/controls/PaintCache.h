@@ -1,0 +1,92 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <functional>
+
+// Which part of a painting to draw. A painting that is cached is split in two: the static layer
+// (what only changes with the state its cache is keyed on) and the live layer (what moves with the
+// audio or the controls). Both are drawn by the same code in the same order; drawing both at once
+// is the uncached painting.
+enum PaintLayers
+{
+    staticLayer = 1,
+    liveLayer = 2,
+    allLayers = staticLayer | liveLayer
+};
+
+// The static layer of a component's painting kept as a picture at the device scale it was last
+// drawn at. It is painted again, by the painting code itself, only when the component's size, the
+// device scale or the state it shows (the key) changed, or after invalidate().
+template <typename Key>
+class PaintCache
+{
+public:
+    // Draws the layer over area (the component's local bounds) into g, first painting it with
+    // paintLayer when it is stale. An opaque layer (one that covers every pixel) is kept without
+    // an alpha channel and copied rather than blended. Returns false, drawing nothing, at a
+    // fractional device scale, where the picture could not be copied back pixel for pixel.
+    bool draw (juce::Graphics& g, juce::Rectangle<int> area, bool opaque, const Key& key,
+               const std::function<void (juce::Graphics&)>& paintLayer)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (area.isEmpty() || scale != std::floor (scale))
+            return false;
+
+        const auto width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
+        const auto height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
+        const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+
+        if (image.isNull() || image.getWidth() != width || image.getHeight() != height || image.getFormat() != format)
+        {
+            image = juce::Image (format, width, height, true);
+            stale = true;
+        }
+
+        if (stale || scale != paintedScale || area != paintedArea || ! (key == paintedKey))
+        {
+            image.clear (image.getBounds());
+            juce::Graphics layer (image);
+            layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                                    .scaled ((float) width / (float) area.getWidth(),
+                                             (float) height / (float) area.getHeight()));
+            paintLayer (layer);
+
+            paintedScale = scale;
+            paintedArea = area;
+            paintedKey = key;
+            stale = false;
+            ++generation;
+        }
+
+        // The image is drawn with the current fill's opacity: whatever the caller set last must not dim it.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) area.getWidth() / (float) width,
+                                                                     (float) area.getHeight() / (float) height)
+                                           .translated ((float) area.getX(), (float) area.getY()));
+        return true;
+    }
+
+    void invalidate() noexcept { stale = true; }
+
+    // The picture as last painted at this device scale, or nullptr when there is none; its
+    // generation changes whenever it is painted again.
+    const juce::Image* pictureAt (float scale) const noexcept
+    {
+        return ! stale && image.isValid() && scale == paintedScale ? &image : nullptr;
+    }
+    int getGeneration() const noexcept { return generation; }
+
+    // Frees the picture; the next draw paints it again.
+    void release() { image = {}; }
+
+private:
+    juce::Image image;
+    bool stale = true;
+    int generation = 0;
+    float paintedScale = 0.0f;
+    juce::Rectangle<int> paintedArea;
+    Key paintedKey {};
+};
