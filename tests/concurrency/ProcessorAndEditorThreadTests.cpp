@@ -7,6 +7,7 @@
 
 #include "editor/HeadlessDisplay.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
+#include "helpers/MessagePump.h"
 #include "helpers/TempHome.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
@@ -16,24 +17,10 @@
 #include <memory>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own message pump (declared in its Linux messaging code, not in a public header).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Proc = QuorvaneAudioProcessor;
 using Editor = QuorvaneAudioProcessorEditor;
-
-// Attachment updates, the parameter tree's flush, the window's own timer, menu and button callbacks.
-void pumpMessages()
-{
-    for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
 
 std::unique_ptr<Editor> openEditor (Proc& processor)
 {
@@ -152,7 +139,7 @@ TEST_F (ThreadFixture, WindowsPresetsAndHostStateOnTheMessageThreadWhileAudioRun
         for (int tick = 0; tick < 40; ++tick)
         {
             editor->timerCallback();
-            pumpMessages();
+            pumpMessages (200);
 
             switch ((round * 40 + tick) % 10)
             {
@@ -173,7 +160,7 @@ TEST_F (ThreadFixture, WindowsPresetsAndHostStateOnTheMessageThreadWhileAudioRun
         const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_TRUE (picture.isValid());
         editor.reset();
-        pumpMessages();
+        pumpMessages (200);
     }
 
     audio.stop();

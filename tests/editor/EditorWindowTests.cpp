@@ -6,29 +6,17 @@
 #include "MouseEvents.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
 #include "helpers/ProcessorFixture.h"
+#include "helpers/MessagePump.h"
 #include "helpers/TempHome.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <memory>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own message pump (declared in its Linux messaging code, not in a public header).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Proc = QuorvaneAudioProcessor;
 using Editor = QuorvaneAudioProcessorEditor;
-
-void pumpMessages()
-{
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
 
 // Records what the host would see of the parameters: values and gesture brackets, in order.
 struct HostProbe : juce::AudioProcessorParameter::Listener
