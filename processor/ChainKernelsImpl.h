@@ -99,7 +99,7 @@ struct ChainKernel
     //==============================================================================
     // Band split: both crossovers, with both channels side by side in one four-lane register,
     // so that a sample costs one pass through each recursion. The same operations in the same
-    // order as the scalar crossover, lane by lane.
+    // order as juce::dsp::LinkwitzRileyFilter's per-sample step, lane by lane.
     struct Split
     {
         Q g, gPlusR2, h, R2;
@@ -398,7 +398,7 @@ struct ChainKernel
         return cs;
     }
 
-    static ColourSetup colourSetupAt (const ChainRun& r, const ChainScratch& s, int k) noexcept
+    static ColourSetup colourSetupAt (const ChainScratch& s, int k) noexcept
     {
         ColourSetup cs;
         cs.active = load (s.active + k) != B (0.0f);
@@ -407,7 +407,6 @@ struct ChainKernel
         cs.optoComp = load (s.optoComp + k);
         cs.tubeComp = load (s.tubeComp + k);
         cs.amount = load (s.amount + k);
-        (void) r;
         return cs;
     }
 
@@ -571,7 +570,7 @@ struct ChainKernel
             anyActive = everyActive = cache.active;
         }
 
-        auto setupAt = [&] (int k) { return r.colourSetupMoves ? colourSetupAt (r, s, k) : constantSetup; };
+        auto setupAt = [&] (int k) { return r.colourSetupMoves ? colourSetupAt (s, k) : constantSetup; };
 
         // Compressed and made-up samples, and their blended curves.
         for (int c = 0; c < numChannels; ++c)

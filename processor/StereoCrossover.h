@@ -1,9 +1,9 @@
 #pragma once
 
 // Linkwitz-Riley crossover (two cascaded second-order TPT sections) for the engine's two band
-// splits, with the same coefficients and per-sample arithmetic as juce::dsp::LinkwitzRileyFilter,
-// but with its two channels' state held in plain arrays so that the vector chain can run the
-// splits over a whole run of samples without going through a std::vector per sample.
+// splits: the coefficients of juce::dsp::LinkwitzRileyFilter and its two channels' state, held in
+// plain arrays. The chain's kernels run the per-sample recursion themselves, with both channels
+// side by side in one register, so that the splits cost no std::vector access per sample.
 //
 // Deliberately free of JUCE and of inline functions: the chain's per-architecture kernels read
 // the fields directly, and nothing of this header may be compiled with wider instructions.
@@ -18,9 +18,6 @@ public:
 
     void setCutoffFrequency (float newCutoffHz);
     float getCutoffFrequency() const noexcept;
-
-    // One sample of one channel (0 or 1): the low-pass output and the rest of the signal.
-    void processSample (int channel, float input, float& outputLow, float& outputHigh) noexcept;
 
     float cutoffHz = 2000.0f;
     double sampleRateHz = 44100.0;
