@@ -74,8 +74,8 @@ QuorvaneAudioProcessor::~QuorvaneAudioProcessor() = default;
 void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     // "not greater than 0" also catches a rate that is not a number
-    engine.sampleRate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    const auto rate = engine.sampleRate;
+    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
+    engine.sampleRate = rate;
 
     auto stepsFor = [rate] (double seconds) { return (int) std::floor (seconds * rate); };
 
