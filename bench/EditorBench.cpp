@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "editor/QuorvaneAudioProcessorEditor.h"
+#include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ namespace
 constexpr double audioRate = 44100.0;
 constexpr int audioBlock = 256;
 constexpr int windowWidth = 1060, windowHeight = 750;
-
-void setParameter (QuorvaneAudioProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
 
 // Collects the editor's repaint requests (its own and its children's) the way a window peer
 // would, so that a tick can be painted as the peer paints it: one pass clipped to the dirty region.
@@ -70,12 +65,12 @@ struct OpenEditor
 {
     OpenEditor()
     {
-        setParameter (processor, QuorvaneAudioProcessor::ID_THRESHOLD, -28.0f);
-        setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 1.3f);
-        setParameter (processor, QuorvaneAudioProcessor::ID_AUTO_GAIN, 1.0f);
-        setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_DRIVE, 60.0f);
-        setParameter (processor, QuorvaneAudioProcessor::ID_BAND_LOW, 120.0f);
-        setParameter (processor, QuorvaneAudioProcessor::ID_BAND_HIGH, 6000.0f);
+        ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_THRESHOLD, -28.0f);
+        ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 1.3f);
+        ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_AUTO_GAIN, 1.0f);
+        ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_DRIVE, 60.0f);
+        ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BAND_LOW, 120.0f);
+        ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BAND_HIGH, 6000.0f);
         processor.prepareToPlay (audioRate, audioBlock);
 
         editor = std::make_unique<QuorvaneAudioProcessorEditor> (processor);

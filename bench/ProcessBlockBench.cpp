@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <algorithm>
@@ -45,12 +46,6 @@ namespace
             block.copyFrom (ch, 0, programme(), ch, offset, n);
     }
 
-    void setParameter (QuorvaneAudioProcessor& p, const juce::String& id, float value)
-    {
-        auto* parameter = p.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
     enum class Setup { defaults, everyStage, colourOff, bypassSettled };
 
     struct Case { const char* name; Setup setup; };
@@ -73,22 +68,22 @@ namespace
 
         if (setup == Setup::everyStage)
         {
-            setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_ENABLE, 1.0f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_DRIVE, 60.0f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_BAND_LOW, 80.0f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_BAND_HIGH, 12000.0f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 1.5f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_AUTO_GAIN, 1.0f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_MIX, 70.0f);
-            setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_TONE, 20.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_ENABLE, 1.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_DRIVE, 60.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BAND_LOW, 80.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BAND_HIGH, 12000.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 1.5f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_AUTO_GAIN, 1.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_MIX, 70.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_TONE, 20.0f);
         }
         else if (setup == Setup::colourOff)
         {
-            setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_ENABLE, 0.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_COLOR_ENABLE, 0.0f);
         }
         else if (setup == Setup::bypassSettled)
         {
-            setParameter (processor, QuorvaneAudioProcessor::ID_BYPASS, 1.0f);
+            ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_BYPASS, 1.0f);
         }
 
         processor.prepareToPlay (benchRate, blockSize);
