@@ -12,6 +12,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "helpers/ProcessorFixture.h"
+#include "helpers/TempHome.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <cmath>
@@ -171,11 +172,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-    // The processor's preset manager creates its folders under HOME: keep them out of the real one.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorvane-bench-home", "", false);
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    TempHome home; // the processor's preset manager creates its folders under HOME
 
     const auto drive = argc > 1 ? (float) std::atof (argv[1]) : 50.0f;
     const auto inputDb = argc > 2 ? (float) std::atof (argv[2]) : -6.0f;
@@ -188,7 +185,7 @@ int main (int argc, char** argv)
                      "parameter at its default;\nFFT of %d samples (Blackman-Harris) of channel 0 after %.1f s; "
                      "levels in dB against the tone\n\n",
                      (double) drive, (double) style, (double) inputDb, fftSize, settleSeconds);
-        std::printf ("%9s %10s | %-28s | %14s %14s | %14s\n", "rate Hz", "tone Hz", "strongest alias <= 20 kHz",
+        std::printf ("%9s %10s | %-30s | %14s %14s | %14s\n", "rate Hz", "tone Hz", "strongest alias <= 20k (from)",
                      "alias <= 20k", "alias to Nyq.", "harmonics");
 
         for (auto rate : rates)
@@ -201,11 +198,15 @@ int main (int argc, char** argv)
                                    r.strongestHz, r.strongestHarmonic);
                 else
                     std::snprintf (strongest, sizeof (strongest), "none");
-                std::printf ("%9.0f %10.1f | %-28s | %11.1f dB %11.1f dB | %11.1f dB\n", rate, r.toneHz, strongest,
-                             r.audibleTotalDb, r.totalDb, r.inBandHarmonicsDb);
+                char harmonics[32];
+                if (r.inBandHarmonicsDb > -399.0)
+                    std::snprintf (harmonics, sizeof (harmonics), "%11.1f dB", r.inBandHarmonicsDb);
+                else
+                    std::snprintf (harmonics, sizeof (harmonics), "%14s", "none below Nyq.");
+                std::printf ("%9.0f %10.1f | %-30s | %11.1f dB %11.1f dB | %s\n", rate, r.toneHz, strongest,
+                             r.audibleTotalDb, r.totalDb, harmonics);
             }
     }
 
-    home.deleteRecursively();
     return 0;
 }
