@@ -31,7 +31,7 @@ namespace
     constexpr int highestHarmonic = 1000;   // far beyond any that carries power
 
     constexpr double rates[] = { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 };
-    constexpr double tones[] = { 5000.0, 10000.0, 15000.0 };
+    constexpr double tones[] = { 5000.0, 10000.0, 15000.0, 18000.0 };
 
     // Periodic (DFT-even) 4-term Blackman-Harris window: exactly seven bins wide for a tone on a bin.
     std::vector<float> blackmanHarris()
