@@ -1,5 +1,6 @@
 #include "QuorvaneAudioProcessor.h"
 
+#include "InputSanitizer.h"
 #include "ParameterStateXml.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
 
@@ -131,6 +132,12 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         if (ch < buffer.getNumChannels())
             buffer.clear (ch, 0, numSamples);
+
+    // Before anything reads the block: the dry path, the bypass fade and the input spectrum take
+    // a bad sample as silence, just as the chain does.
+    if (! buffer.hasBeenCleared())
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            InputSanitizer::process (buffer.getWritePointer (ch), numSamples);
 
     const bool chartOn = readSwitchOr (chartEnableParam, true);
 
