@@ -133,12 +133,6 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         if (ch < buffer.getNumChannels())
             buffer.clear (ch, 0, numSamples);
 
-    // Before anything reads the block: the dry path, the bypass fade and the input spectrum take
-    // a bad sample as silence, just as the chain does.
-    if (! buffer.hasBeenCleared())
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            InputSanitizer::process (buffer.getWritePointer (ch), numSamples);
-
     const bool chartOn = readSwitchOr (chartEnableParam, true);
 
     if (chartOn)
@@ -315,7 +309,9 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
 
         for (int c = 0; c < numChannels; ++c)
         {
-            std::copy (channels[c] + start, channels[c] + start + n, b.dry[c]);
+            // The chain, its dry path and the bypass fade all read this copy: a bad input sample
+            // is silence for each of them (the spectrum queue sanitizes what it is given itself).
+            InputSanitizer::copy (channels[c] + start, b.dry[c], n);
             std::fill (b.dry[c] + n, b.dry[c] + capacity, 0.0f);
             r.dry[c] = b.dry[c];
             r.out[c] = b.out[c];

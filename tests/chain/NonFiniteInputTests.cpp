@@ -240,8 +240,9 @@ namespace
         configure (f, s);
         f.settleAtCurrentParameters();
 
-        Rendered r { juce::AudioBuffer<float> (s.numChannels, input.getNumSamples()),
-                     juce::AudioBuffer<float> (s.numChannels, input.getNumSamples()) };
+        Rendered r;
+        r.out.setSize (s.numChannels, input.getNumSamples());
+        r.delta.setSize (s.numChannels, input.getNumSamples());
         juce::AudioBuffer<float> block (s.numChannels, blockSize);
         SpectrumFifo* queues[] = { &f.processor.inputFifo, &f.processor.outputFifo, &f.processor.colorDeltaFifo };
 
@@ -372,7 +373,9 @@ TEST (NonFiniteInput, EveryPathTakesNonFiniteSamplesAsSilenceAndRecoversWithinTe
 
                 // Silence for a single sample is itself barely audible 10 ms later.
                 if (p.count == 1)
+                {
                     EXPECT_LT (differenceDb (hit.out, cleanRun.out, lastBadSample (p) + 1 + tenMs), -40.0f) << what;
+                }
             }
         }
     }
@@ -447,7 +450,9 @@ TEST (NonFiniteInput, HugeFinitePeaksStayFiniteEverywhereAndTheGainComesBack)
                     continue;
 
                 if (s.style < 2.0f)
+                {
                     EXPECT_LT (differenceDb (hit.out, cleanRun.out, lastBadSample (p) + 1 + recovered), -40.0f) << what;
+                }
                 else
                 {
                     auto extraDrop = [&] (size_t b) { return cleanRun.envelope[b] - hit.envelope[b]; };
