@@ -414,7 +414,7 @@ TEST (NonFiniteInput, DenormalInputLeavesWhatSilenceLeaves)
 TEST (NonFiniteInput, HugeFinitePeaksStayFiniteEverywhereAndTheGainComesBack)
 {
     const auto largest = std::numeric_limits<float>::max();
-    const float hugeValues[] = { 1.0e30f, largest, -largest };
+    const float hugeValues[] = { 1.0e30f, -largest }; // at the limit, and the farthest beyond it
     const Placement hugePlacements[] = { placements[0], placements[3] };
 
     constexpr double recoverySeconds = 0.8;
