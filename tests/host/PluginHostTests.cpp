@@ -346,21 +346,33 @@ namespace
     INSTANTIATE_TEST_SUITE_P (BuiltBinaries, PluginHost, ::testing::ValuesIn (hostedFormats()),
                               [] (const auto& info) { return std::string (info.param.formatName); });
 
-    // A host's program menu lists the VST3's program list: its one program must have a name. (JUCE's
-    // own host reads programs only from a program-change parameter, which a single program does not
-    // get, so this asks the plug-in's unit interface as other hosts and the validators do.)
-    TEST (Vst3Programs, TheOneProgramIsNamedDefault)
+    // The built VST3 alone, loaded as a host loads it (null, with a test failure, when it does not load).
+    std::unique_ptr<juce::AudioPluginInstance> loadVst3()
     {
         juce::AudioPluginFormatManager formats;
         formats.addFormat (new juce::VST3PluginFormat());
 
         juce::OwnedArray<juce::PluginDescription> found;
         formats.getFormat (0)->findAllTypesForFile (found, bundlePath ("QUORVANE_VST3_BUNDLE", QUORVANE_BUILT_VST3));
-        ASSERT_EQ (found.size(), 1);
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << found.size() << " plug-ins found in the VST3 bundle";
+            return {};
+        }
 
         juce::String error;
-        const auto instance = formats.createPluginInstance (*found.getFirst(), 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        auto instance = formats.createPluginInstance (*found.getFirst(), 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // A host's program menu lists the VST3's program list: its one program must have a name. (JUCE's
+    // own host reads programs only from a program-change parameter, which a single program does not
+    // get, so this asks the plug-in's unit interface as other hosts and the validators do.)
+    TEST (Vst3Programs, TheOneProgramIsNamedDefault)
+    {
+        const auto instance = loadVst3();
+        ASSERT_NE (instance, nullptr);
 
         struct ComponentOf : juce::ExtensionsVisitor
         {
@@ -389,16 +401,8 @@ namespace
     // Audio Unit host sees, so automation recorded against these numbers stays attached.
     TEST (Vst3HostNumbers, MatchTheIdentifierHashAndSortIntoTheDocumentedHostOrder)
     {
-        juce::AudioPluginFormatManager formats;
-        formats.addFormat (new juce::VST3PluginFormat());
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        formats.getFormat (0)->findAllTypesForFile (found, bundlePath ("QUORVANE_VST3_BUNDLE", QUORVANE_BUILT_VST3));
-        ASSERT_EQ (found.size(), 1);
-
-        juce::String error;
-        const auto instance = formats.createPluginInstance (*found.getFirst(), 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        const auto instance = loadVst3();
+        ASSERT_NE (instance, nullptr);
 
         std::map<juce::String, uint32_t> numberByName;
         std::vector<std::pair<uint32_t, juce::String>> published;
