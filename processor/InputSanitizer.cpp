@@ -1,8 +1,10 @@
 #include "InputSanitizer.h"
 
 // Twice the samples per instruction where the processor has AVX2, chosen once when the library
-// loads (an indirect function on Linux), never on the audio thread.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__) && ! defined(__clang__)
+// loads (an indirect function of glibc), never on the audio thread. Not under ThreadSanitizer,
+// whose runtime is not up yet when the loader runs the choice.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__) && defined(__GLIBC__) \
+    && ! defined(__SANITIZE_THREAD__)
  #define QUORVANE_WIDEST_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define QUORVANE_WIDEST_CLONES
