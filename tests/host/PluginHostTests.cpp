@@ -393,8 +393,8 @@ namespace
 
         Steinberg::Vst::String128 name {};
         ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
-        EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
-                   "Default");
+        const juce::String programName (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+        EXPECT_EQ (programName.toStdString(), "Default");
     }
 
     // The VST3 client derives each parameter's number from its identifier with the same hash an
