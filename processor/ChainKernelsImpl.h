@@ -420,7 +420,10 @@ struct ChainKernel
         if (flags.anyFet)
         {
             const auto fetWarmth = B (0.22f) * warmth;
-            const auto fet = xsimd::tanh (B (1.25f) * (u + (B (0.4f) * xsimd::abs (u) * u) * fetWarmth));
+            // Past +-1e6 the curve is +-1 already; held there, |u| x u cannot overflow into an
+            // infinity that no warmth would then turn into NaN.
+            const auto f = limit (u, -1.0e6f, 1.0e6f);
+            const auto fet = xsimd::tanh (B (1.25f) * (f + (B (0.4f) * xsimd::abs (f) * f) * fetWarmth));
             fetPart = fet * B (0.95f) * cs.fetComp * fetW;
         }
 

@@ -1,5 +1,6 @@
 #include "QuorvaneAudioProcessor.h"
 
+#include "InputSanitizer.h"
 #include "ParameterStateXml.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
 
@@ -308,7 +309,9 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
 
         for (int c = 0; c < numChannels; ++c)
         {
-            std::copy (channels[c] + start, channels[c] + start + n, b.dry[c]);
+            // The chain, its dry path and the bypass fade all read this copy: a bad input sample
+            // is silence for each of them (the spectrum queue sanitizes what it is given itself).
+            InputSanitizer::copy (channels[c] + start, b.dry[c], n);
             std::fill (b.dry[c] + n, b.dry[c] + capacity, 0.0f);
             r.dry[c] = b.dry[c];
             r.out[c] = b.out[c];

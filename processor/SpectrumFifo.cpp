@@ -1,5 +1,7 @@
 #include "SpectrumFifo.h"
 
+#include "InputSanitizer.h"
+
 SpectrumFifo::SpectrumFifo() : buffer ((size_t) capacity, 0.0f) {}
 
 void SpectrumFifo::pushBlock (const juce::AudioBuffer<float>& source, int numSamples) noexcept
@@ -23,12 +25,26 @@ void SpectrumFifo::pushBlock (const juce::AudioBuffer<float>& source, int numSam
             return;
         }
 
-        for (int i = 0; i < count; ++i)
+        // Each sample sanitized first (silence for one that is not finite, +-1e30 at most), so that
+        // the analysis never meets an infinity or a sum that overflows to one. In chunks, each
+        // step a loop the compiler vectorizes, with the additions in channel order as ever.
+        constexpr int chunk = 256;
+        float sum[chunk], clean[chunk];
+
+        for (int done = 0; done < count; done += chunk)
         {
-            float sum = 0.0f;
+            const auto n = std::min (chunk, count - done);
+            std::fill (sum, sum + n, 0.0f);
+
             for (int ch = 0; ch < numChannels; ++ch)
-                sum += source.getReadPointer (ch)[sourceOffset + i];
-            dest[i] = sum * factor;
+            {
+                InputSanitizer::copy (source.getReadPointer (ch, sourceOffset + done), clean, n);
+                for (int i = 0; i < n; ++i)
+                    sum[i] += clean[i];
+            }
+
+            for (int i = 0; i < n; ++i)
+                dest[done + i] = sum[i] * factor;
         }
     };
 

@@ -14,7 +14,8 @@ public:
 
     SpectrumFifo();
 
-    // Audio thread: appends the channel average of the buffer's first numSamples samples.
+    // Audio thread: appends the channel average of the buffer's first numSamples samples, each one
+    // sanitized first (InputSanitizer): the analysis never sees a sample that is not finite.
     void pushBlock (const juce::AudioBuffer<float>& source, int numSamples) noexcept;
 
     // Reader thread: copies and consumes exactly numSamples of the oldest samples, or does nothing

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -343,20 +346,63 @@ namespace
     INSTANTIATE_TEST_SUITE_P (BuiltBinaries, PluginHost, ::testing::ValuesIn (hostedFormats()),
                               [] (const auto& info) { return std::string (info.param.formatName); });
 
-    // The VST3 client derives each parameter's number from its identifier with the same hash an
-    // Audio Unit host sees, so automation recorded against these numbers stays attached.
-    TEST (Vst3HostNumbers, MatchTheIdentifierHashAndSortIntoTheDocumentedHostOrder)
+    // The built VST3 alone, loaded as a host loads it (null, with a test failure, when it does not load).
+    std::unique_ptr<juce::AudioPluginInstance> loadVst3()
     {
         juce::AudioPluginFormatManager formats;
         formats.addFormat (new juce::VST3PluginFormat());
 
         juce::OwnedArray<juce::PluginDescription> found;
         formats.getFormat (0)->findAllTypesForFile (found, bundlePath ("QUORVANE_VST3_BUNDLE", QUORVANE_BUILT_VST3));
-        ASSERT_EQ (found.size(), 1);
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << found.size() << " plug-ins found in the VST3 bundle";
+            return {};
+        }
 
         juce::String error;
-        const auto instance = formats.createPluginInstance (*found.getFirst(), 48000.0, 512, error);
-        ASSERT_NE (instance, nullptr) << error;
+        auto instance = formats.createPluginInstance (*found.getFirst(), 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // A host's program menu lists the VST3's program list: its one program must have a name. (JUCE's
+    // own host reads programs only from a program-change parameter, which a single program does not
+    // get, so this asks the plug-in's unit interface as other hosts and the validators do.)
+    TEST (Vst3Programs, TheOneProgramIsNamedDefault)
+    {
+        const auto instance = loadVst3();
+        ASSERT_NE (instance, nullptr);
+
+        struct ComponentOf : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        instance->getExtensions (visitor);
+        ASSERT_NE (visitor.component, nullptr);
+
+        Steinberg::FUnknownPtr<Steinberg::Vst::IUnitInfo> units (visitor.component);
+        ASSERT_TRUE (units);
+        ASSERT_EQ (units->getProgramListCount(), 1);
+
+        Steinberg::Vst::ProgramListInfo list {};
+        ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+        ASSERT_EQ (list.programCount, 1);
+
+        Steinberg::Vst::String128 name {};
+        ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+        const juce::String programName (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name)));
+        EXPECT_EQ (programName.toStdString(), "Default");
+    }
+
+    // The VST3 client derives each parameter's number from its identifier with the same hash an
+    // Audio Unit host sees, so automation recorded against these numbers stays attached.
+    TEST (Vst3HostNumbers, MatchTheIdentifierHashAndSortIntoTheDocumentedHostOrder)
+    {
+        const auto instance = loadVst3();
+        ASSERT_NE (instance, nullptr);
 
         std::map<juce::String, uint32_t> numberByName;
         std::vector<std::pair<uint32_t, juce::String>> published;

@@ -22,7 +22,7 @@ TEST (AudioProcessor, FreshInstanceIdentifiesItselfToTheHost)
     EXPECT_EQ (p.getName(), "Quorvane");
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
     EXPECT_FALSE (p.acceptsMidi());
     EXPECT_FALSE (p.producesMidi());
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);

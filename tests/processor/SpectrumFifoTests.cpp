@@ -2,6 +2,8 @@
 
 #include "processor/SpectrumFifo.h"
 
+#include <limits>
+
 namespace
 {
     juce::AudioBuffer<float> ramp (int numChannels, int numSamples, float start = 0.0f)
@@ -126,6 +128,31 @@ TEST (SpectrumFifo, StoresTheChannelAverage)
         EXPECT_FLOAT_EQ (q.buffer[0], c.expected) << c.channels;
         EXPECT_FLOAT_EQ (q.buffer[1], c.expected) << c.channels;
     }
+}
+
+// The analysis reads the queue: a sample that is not finite enters as silence, one beyond +-1e30 at
+// +-1e30, and the other channel's sample still counts, across pushes longer than the queue's
+// working chunk and at every place within one.
+TEST (SpectrumFifo, StoresBadSamplesAsSilenceAndHugeOnesAtTheLimit)
+{
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto inf = std::numeric_limits<float>::infinity();
+    struct Case { float bad, counted; } cases[] = { { nan, 0.0f }, { -inf, 0.0f }, { 4.0e30f, 1.0e30f } };
+    constexpr int numSamples = 700;
+
+    for (const auto& c : cases)
+        for (int at : { 0, 3, 255, 256, 257, 511, 699 })
+        {
+            SpectrumFifo q;
+            auto b = ramp (2, numSamples);
+            b.setSample (0, at, c.bad);
+            q.pushBlock (b, numSamples);
+            ASSERT_EQ (q.getNumReady(), numSamples);
+
+            for (int i = 0; i < numSamples; ++i)
+                ASSERT_EQ (q.buffer[(size_t) i], i == at ? (c.counted + (float) i) * 0.5f : (float) i)
+                    << c.bad << " at " << at << ", sample " << i;
+        }
 }
 
 TEST (SpectrumFifo, ResetEmptiesAndZeroes)
