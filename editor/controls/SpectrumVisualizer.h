@@ -32,7 +32,7 @@ public:
     ~SpectrumVisualizer() override;
 
     // Analyses every whole 2048-sample block waiting in the three queues, then updates the bars;
-    // repaints only when it consumed a block.
+    // repaints only when it consumed a block and what the plot shows changed.
     void updateFromFifos();
 
     // Switching off throws away the queued whole blocks and drops the spectra to -64 dB and the bars to 0.
@@ -133,7 +133,7 @@ private:
     void paintLayers (juce::Graphics&, const Theme&, int layers) const;
 
     // Spectrum level in dB at a pixel column of a plot n columns wide, interpolated between bins.
-    float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept;
+    float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const;
 
     void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
     void paintHarmonicsBars (juce::Graphics&, const Theme&, int layers) const;
@@ -144,6 +144,24 @@ private:
     void paintHeader (juce::Graphics&, const Theme&) const;
 
     void reportBandLimits();
+
+    // Where each pixel column of a plot n columns wide reads the spectrum: the lower bin and the
+    // fraction towards the next, for the current width and bin width.
+    struct ColumnBins
+    {
+        int numColumns = -1;
+        float binWidthHz = 0.0f;
+        std::vector<int> bin;
+        std::vector<float> fraction;
+    };
+    const ColumnBins& columnBins (int numColumns) const;
+    mutable ColumnBins columnBinsCache;
+
+    // What the plot shows that moves with the audio (the spectra's columns, the overlay's extent,
+    // the bars and peaks) and what the live layer's look depends on, as whole numbers at a
+    // resolution finer than any visible change; equal pictures have equal fingerprints.
+    void fingerprintPlot (std::vector<juce::int64>& out) const;
+    std::vector<juce::int64> plotFingerprint, newPlotFingerprint;
 
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
     void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
