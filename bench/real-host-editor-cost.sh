@@ -51,13 +51,14 @@ display=":$((90 + $$ % 100))"
 pids=()
 
 cleanup() {
-    for pid in "${pids[@]}"; do
+    for pid in "${pids[@]}" $(cat "$work/host.pid" 2> /dev/null) ${noise:-} ${jackd_pid:-}; do
         kill "$pid" 2> /dev/null || true
     done
     wait 2> /dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 gcc -O2 -o "$work/pink-noise" "$here/PinkNoiseClient.c" -l:libjack.so.0
 
@@ -88,6 +89,7 @@ measure() { # label, host binary, silent (0/1)
     HOME="$work/$label" LV2_PATH="$work/$label/.lv2" DISPLAY="$display" \
         taskset -c "$core" "$host" "${args[@]}" "$uri" < <(sleep $((seconds + settle + 30))) > "$work/host.log" 2>&1 &
     local pid=$!
+    echo "$pid" > "$work/host.pid"
 
     for _ in $(seq 50); do
         jack_lsp 2> /dev/null | grep -q "^$name:audio_in_2" && break

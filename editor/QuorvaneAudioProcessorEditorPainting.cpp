@@ -119,8 +119,9 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     // Everything but the style readout frame and the metering station's live values is static.
+    // The window's top left is the peer's, so its picture suits fractional scales too.
     if (backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
-                              [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }))
+                              [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }, true))
         paintLayers (g, liveLayer);
     else
         paintLayers (g, allLayers);

@@ -35,10 +35,14 @@ public:
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-        // Only whole device pixels keep the canvas aligned with the window.
-        auto* image = scale == std::floor (scale) ? canvasAt (scale) : nullptr;
-        const auto area = component.getBounds() * scale;
+        // Only a component on whole device pixels can be copied back from the canvas pixel for
+        // pixel: at a fractional scale its edges would share pixels with its neighbours.
+        const auto exactArea = component.getBounds().toFloat() * scale;
+        const auto area = exactArea.toNearestInt();
+        if (area.toFloat() != exactArea)
+            return false;
 
+        auto* image = canvasAt (scale);
         if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
             return false;
 

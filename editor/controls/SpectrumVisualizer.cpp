@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -330,17 +331,54 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
     if (n < 3 || spectrum.size() < (size_t) numBins)
         return path;
 
-    for (int i = 0; i < n; ++i)
+    const auto x0 = area.getX();
+    const auto yAt = [&] (int i)
     {
         const auto d = levelAtColumn (spectrum, i, n);
-        const juce::Point<float> point (area.getX() + (float) i,
-                                        area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight());
-        if (i == 0)
-            path.startNewSubPath (point);
-        else
-            path.lineTo (point);
+        return area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight();
+    };
+
+    path.preallocateSpace (3 * n + 3);
+
+    // From each point kept, the segment is stretched column by column for as long as its slope
+    // stays inside every skipped column's window of +-tolerance; the slope windows narrow as
+    // they go, so this is one pass.
+    const auto tolerance = juce::jmax (0.0f, traceTolerancePx);
+    auto anchor = 0;
+    auto anchorY = yAt (0);
+    path.startNewSubPath (x0, anchorY);
+
+    auto end = 1;
+    auto endY = yAt (1);
+    auto low = -std::numeric_limits<float>::infinity(), high = std::numeric_limits<float>::infinity();
+
+    for (int i = 2; i < n; ++i)
+    {
+        // The column at end becomes a skipped one: the segment must pass within tolerance of it.
+        const auto run = (float) (end - anchor);
+        low = juce::jmax (low, (endY - tolerance - anchorY) / run);
+        high = juce::jmin (high, (endY + tolerance - anchorY) / run);
+
+        const auto y = yAt (i);
+        const auto slope = (y - anchorY) / (float) (i - anchor);
+
+        if (tolerance > 0.0f && slope >= low && slope <= high)
+        {
+            end = i;
+            endY = y;
+            continue;
+        }
+
+        path.lineTo (x0 + (float) end, endY);
+        anchor = end;
+        anchorY = endY;
+        end = i;
+        endY = y;
+        low = -std::numeric_limits<float>::infinity();
+        high = std::numeric_limits<float>::infinity();
     }
 
+    path.lineTo (x0 + (float) end, endY);
     return path;
 }
 

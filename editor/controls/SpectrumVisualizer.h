@@ -79,8 +79,12 @@ public:
     float frequencyToX (float hz) const noexcept;
     float xToFrequency (float x) const noexcept;
 
-    // Traces a 1024-bin dB spectrum with one point per pixel column of area.
+    // Traces a 1024-bin dB spectrum through the level at every pixel column of area. A column's
+    // point is left out where the line between its neighbours kept passes within
+    // traceTolerancePx of it (vertically), so runs of columns that lie on one line, as those
+    // between two bins do, become one segment; 0 keeps a point for every column.
     juce::Path buildSpectrumPath (const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
+    float traceTolerancePx = 0.005f;
 
     // The filled region where the output reaches the input (within 0.5 dB) above -60 dBFS.
     juce::Path buildColorOverlayPath (juce::Rectangle<float> area) const;
