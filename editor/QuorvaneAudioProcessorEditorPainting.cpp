@@ -119,12 +119,21 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     // Everything but the style readout frame and the metering station's live values is static.
-    // The window's top left is the peer's, so its picture suits fractional scales too.
-    if (backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
-                              [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }, true))
-        paintLayers (g, liveLayer);
-    else
-        paintLayers (g, allLayers);
+    // The chart copies its whole area from the control canvas, which holds this picture beneath
+    // it: when it will, the picture is not copied there first. The window's top left is the
+    // peer's, so its picture suits fractional scales too.
+    bool pictured = false;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (spectrumVisualizer.getCanvas() == &controlCanvas
+            && controlCanvas.covers (spectrumVisualizer, g.getInternalContext().getPhysicalPixelScaleFactor()))
+            g.excludeClipRegion (spectrumVisualizer.getBounds());
+
+        pictured = backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
+                                         [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }, true);
+    }
+
+    paintLayers (g, pictured ? liveLayer : allLayers);
 }
 
 // The window's own painting in its drawing order; the live parts are those that change with the

@@ -68,6 +68,17 @@ public:
         return true;
     }
 
+    // Whether draw() would paint component, a child of the parent, wholly from the canvas at this
+    // device scale: its area then needs nothing of the parent's painting beneath it.
+    bool covers (const juce::Component& component, float scale) const
+    {
+        const auto exactArea = component.getBounds().toFloat() * scale;
+        const auto area = exactArea.toNearestInt();
+        const auto* ground = groundAt != nullptr ? groundAt (scale) : nullptr;
+        return component.isVisible() && area.toFloat() == exactArea && ! area.isEmpty() && ground != nullptr
+               && ground->getBounds().contains (area);
+    }
+
     void release() { canvas = {}; ++generation; }
 
 private:

@@ -60,6 +60,7 @@ public:
     // A canvas of the parent's (ControlPicture) to keep the static layer on, in place over the
     // parent's own static layer; without one the chart keeps it on a transparent picture of its own.
     void setCanvas (ControlCanvas* parentCanvas);
+    const ControlCanvas* getCanvas() const noexcept { return canvas; }
     void resized() override {}
 
     // Chart geometry, derived from the current size: the plot sits 36 px in from the left and
