@@ -198,12 +198,24 @@ void SpectrumVisualizer::fingerprintPlot (std::vector<juce::int64>& out) const
 
 void SpectrumVisualizer::updateHarmonicsBars() noexcept
 {
+    if (smoothOutputDb.size() < (size_t) numBins || smoothDeltaDb.size() < (size_t) numBins)
+        return;
+
+    const bool bandsLive = harmonicsActive && colorDriveValue > 0.1f && colorImpactValue > 0.1f;
+
+    // Each bin's linear magnitude once, not once for every band that reads it.
     float reference = 0.0001f;
-    for (auto s : smoothOutputDb)
-        reference = juce::jmax (reference, std::pow (10.0f, s / 20.0f));
+    for (int k = 0; k < numBins; ++k)
+    {
+        outputLinear[(size_t) k] = std::pow (10.0f, smoothOutputDb[(size_t) k] / 20.0f);
+        reference = juce::jmax (reference, outputLinear[(size_t) k]);
+    }
+
+    if (bandsLive)
+        for (int k = 0; k < numBins; ++k)
+            deltaLinear[(size_t) k] = std::pow (10.0f, smoothDeltaDb[(size_t) k] / 20.0f);
 
     const auto peakDb = 20.0f * std::log10 (reference);
-    const bool bandsLive = harmonicsActive && colorDriveValue > 0.1f && colorImpactValue > 0.1f;
     const auto impact = juce::jlimit (0.1f, 2.0f, colorImpactValue / 100.0f);
 
     for (int i = 0; i < numBands; ++i)
@@ -223,8 +235,8 @@ void SpectrumVisualizer::updateHarmonicsBars() noexcept
                 float deltaMax = 0.0f, outputMax = 0.0f;
                 for (int k = lo; k <= hi; ++k)
                 {
-                    deltaMax = juce::jmax (deltaMax, std::pow (10.0f, smoothDeltaDb[(size_t) k] / 20.0f));
-                    outputMax = juce::jmax (outputMax, std::pow (10.0f, smoothOutputDb[(size_t) k] / 20.0f));
+                    deltaMax = juce::jmax (deltaMax, deltaLinear[(size_t) k]);
+                    outputMax = juce::jmax (outputMax, outputLinear[(size_t) k]);
                 }
 
                 if (deltaMax > 0.00005f)

@@ -112,6 +112,7 @@ public:
     std::vector<float> smoothInputDb;
     std::vector<float> smoothOutputDb;
     std::vector<float> smoothDeltaDb;
+    std::array<float, numBins> outputLinear {}, deltaLinear {}; // working space of the bars
 
     float barLevel[numBands] {};
     float barPeak[numBands] {};
