@@ -112,7 +112,6 @@ public:
     std::vector<float> smoothInputDb;
     std::vector<float> smoothOutputDb;
     std::vector<float> smoothDeltaDb;
-    std::array<float, numBins> outputLinear {}, deltaLinear {}; // working space of the bars
 
     float barLevel[numBands] {};
     float barPeak[numBands] {};
@@ -172,6 +171,7 @@ private:
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
     void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
     void updateHarmonicsBars() noexcept;
+    std::array<float, numBins> outputLinear {}, deltaLinear {}; // the bars' working space
 
     // What the static layer shows besides the size and scale.
     struct StaticLayerKey
