@@ -3,6 +3,7 @@
 #include "editor/controls/AppFonts.h"
 #include "processor/SpectrumFifo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,16 @@ void SpectrumVisualizer::setSampleRate (double newSampleRateHz)
 void SpectrumVisualizer::analyseBlock (std::array<float, fftSize * 2>& buffer,
                                        std::vector<float>& smoothedDb) noexcept
 {
+    // A block of exact zeros reads the floor in every bin, as its transform would give: a
+    // silent input costs no transforms.
+    const auto* const samples = buffer.data();
+    if (std::all_of (samples, samples + fftSize, [] (float x) { return x == 0.0f; }))
+    {
+        for (auto& s : smoothedDb)
+            s = floorDb > s ? floorDb : 0.82f * s + 0.18f * floorDb;
+        return;
+    }
+
     juce::FloatVectorOperations::multiply (buffer.data(), window.data(), fftSize);
     fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
 
@@ -203,17 +214,28 @@ void SpectrumVisualizer::updateHarmonicsBars() noexcept
 
     const bool bandsLive = harmonicsActive && colorDriveValue > 0.1f && colorImpactValue > 0.1f;
 
-    // Each bin's linear magnitude once, not once for every band that reads it.
-    float reference = 0.0001f;
-    for (int k = 0; k < numBins; ++k)
+    // Each bin's linear magnitude once, not once for every band that reads it, and again only
+    // where its level changed since (a settled silent spectrum changes nowhere).
+    const auto toLinear = [] (const std::vector<float>& db, std::array<float, numBins>& from,
+                              std::array<float, numBins>& linear)
     {
-        outputLinear[(size_t) k] = std::pow (10.0f, smoothOutputDb[(size_t) k] / 20.0f);
-        reference = juce::jmax (reference, outputLinear[(size_t) k]);
-    }
+        for (size_t k = 0; k < (size_t) numBins; ++k)
+        {
+            if (! (db[k] == from[k]))
+            {
+                from[k] = db[k];
+                linear[k] = std::pow (10.0f, db[k] / 20.0f);
+            }
+        }
+    };
+
+    toLinear (smoothOutputDb, outputLinearFrom, outputLinear);
+    float reference = 0.0001f;
+    for (auto m : outputLinear)
+        reference = juce::jmax (reference, m);
 
     if (bandsLive)
-        for (int k = 0; k < numBins; ++k)
-            deltaLinear[(size_t) k] = std::pow (10.0f, smoothDeltaDb[(size_t) k] / 20.0f);
+        toLinear (smoothDeltaDb, deltaLinearFrom, deltaLinear);
 
     const auto peakDb = 20.0f * std::log10 (reference);
     const auto impact = juce::jlimit (0.1f, 2.0f, colorImpactValue / 100.0f);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class SpectrumFifo;
@@ -171,7 +172,16 @@ private:
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
     void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
     void updateHarmonicsBars() noexcept;
-    std::array<float, numBins> outputLinear {}, deltaLinear {}; // the bars' working space
+    // The bars' working space: the spectra's linear magnitudes and the levels they were computed
+    // from (NaN until computed, so that every bin is computed the first time).
+    std::array<float, numBins> outputLinear {}, deltaLinear {};
+    std::array<float, numBins> outputLinearFrom = nanFilled(), deltaLinearFrom = nanFilled();
+    static std::array<float, numBins> nanFilled() noexcept
+    {
+        std::array<float, numBins> a {};
+        a.fill (std::numeric_limits<float>::quiet_NaN());
+        return a;
+    }
 
     // What the static layer shows besides the size and scale.
     struct StaticLayerKey
