@@ -1,8 +1,9 @@
 // What the open editor costs the message thread, painted headlessly with JUCE's software renderer
-// at scale 1: a full paint of the window, one timer tick with audio running (the callback plus
-// the regions it asked to repaint, painted the way a window peer paints them), the chart and the
-// metering panel. Each case reports the median and 90th percentile of its frames, and its ratio
-// to a fixed reference workload timed in the same run.
+// at scale 1 (and, for the ticks, at the fractional device scales 1.25 and 1.5): a full paint of
+// the window, one timer tick with audio running (the callback plus the regions it asked to
+// repaint, painted the way a window peer paints them) at 44.1 and 96 kHz, a tick of silence once
+// the meters have fallen, the chart and the metering panel. Each case reports the median and 90th
+// percentile of its frames, and its ratio to a fixed reference workload timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include "editor/QuorvaneAudioProcessorEditor.h"
@@ -20,7 +21,7 @@
 
 namespace
 {
-constexpr double audioRate = 44100.0;
+constexpr double defaultRate = 44100.0;
 constexpr int audioBlock = 256;
 constexpr int windowWidth = 1060, windowHeight = 750;
 
@@ -36,15 +37,24 @@ struct DirtyRegion : juce::CachedComponentImage
     juce::RectangleList<int> region;
 };
 
-// A drum-like programme loud enough to compress, with some top end for the colouration.
+// A drum-like programme loud enough to compress, with some top end for the colouration; silent
+// when switched off.
 class Programme
 {
 public:
+    explicit Programme (double rate) : audioRate (rate) {}
+
     void fill (juce::AudioBuffer<float>& block)
     {
+        if (silent)
+        {
+            block.clear();
+            return;
+        }
+
         for (int i = 0; i < block.getNumSamples(); ++i, ++n)
         {
-            const auto t = (double) (n % 11025) / audioRate;
+            const auto t = (double) (n % (long long) (audioRate / 4.0)) / audioRate;
             const auto env = (float) std::exp (-t * 18.0);
             const auto s = env * (0.8f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * (double) n / audioRate)
                                   + 0.3f * (random.nextFloat() * 2.0f - 1.0f))
@@ -54,7 +64,10 @@ public:
         }
     }
 
+    bool silent = false;
+
 private:
+    double audioRate;
     juce::Random random { 7 };
     long long n = 0;
 };
@@ -63,7 +76,10 @@ private:
 // of circuits), its editor visible and primed with a second of audio.
 struct OpenEditor
 {
-    OpenEditor()
+    explicit OpenEditor (double rate = defaultRate, float deviceScale = 1.0f)
+        : audioRate (rate), scale (deviceScale), programme (rate),
+          window (juce::Image::ARGB, juce::roundToInt ((float) windowWidth * deviceScale),
+                  juce::roundToInt ((float) windowHeight * deviceScale), true)
     {
         ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_THRESHOLD, -28.0f);
         ProcessorFixture::setParameter (processor, QuorvaneAudioProcessor::ID_STYLE, 1.3f);
@@ -102,14 +118,20 @@ struct OpenEditor
         paintDirty();
     }
 
+    // As a peer at a device scale paints: the dirty region grown to whole device pixels.
     void paintDirty()
     {
         auto& region = dirty->region;
         region.consolidate();
         if (! region.isEmpty())
         {
-            juce::LowLevelGraphicsSoftwareRenderer context (window, {}, region);
+            juce::RectangleList<int> devicePixels;
+            for (const auto& r : region)
+                devicePixels.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+            juce::LowLevelGraphicsSoftwareRenderer context (window, {}, devicePixels);
             juce::Graphics g (context);
+            g.addTransform (juce::AffineTransform::scale (scale));
             editor->paintEntireComponent (g, true);
         }
         region.clear();
@@ -118,16 +140,19 @@ struct OpenEditor
     void paintAll()
     {
         juce::Graphics g (window);
+        g.addTransform (juce::AffineTransform::scale (scale));
         editor->paintEntireComponent (g, true);
         dirty->region.clear();
     }
 
+    double audioRate;
+    float scale;
     QuorvaneAudioProcessor processor;
     std::unique_ptr<QuorvaneAudioProcessorEditor> editor;
     DirtyRegion* dirty = nullptr;
-    juce::Image window { juce::Image::ARGB, windowWidth, windowHeight, true };
 
     Programme programme;
+    juce::Image window;
     juce::AudioBuffer<float> block { 2, audioBlock };
     juce::MidiBuffer midi;
     double pending = 0.0;
@@ -201,28 +226,52 @@ void bandDragFrame (benchmark::State& state)
     });
 }
 
-// The tick as a host sees it: 16 ms of audio at 44.1 kHz between ticks, so the chart gets a new
-// analysis block about every third tick.
+// Arguments of the tick cases: the audio rate in Hz and the device scale in percent.
+double rateOf (const benchmark::State& state) { return (double) state.range (0); }
+float scaleOf (const benchmark::State& state) { return (float) state.range (1) / 100.0f; }
+
+// The tick as a host sees it: 16 ms of audio between ticks, so at 44.1 kHz the chart gets a new
+// analysis block about every third tick, at 96 kHz on most ticks. Its mean is what the window costs.
 void editorTick (benchmark::State& state)
 {
-    OpenEditor open;
-    timeFrames (state, [&] { open.runAudio (audioRate * 0.016); },
+    OpenEditor open (rateOf (state), scaleOf (state));
+    timeFrames (state, [&] { open.runAudio (open.audioRate * 0.016); },
                 [&] { open.editor->timerCallback(); open.paintDirty(); });
 }
 
 // The dearest tick: a whole analysis block arrives before every tick, so the chart is redrawn.
 void editorTickWithChartFrame (benchmark::State& state)
 {
-    OpenEditor open;
+    OpenEditor open (rateOf (state), scaleOf (state));
     timeFrames (state, [&] { open.runAudio (SpectrumVisualizer::fftSize); },
                 [&] { open.editor->timerCallback(); open.paintDirty(); });
+}
+
+// A tick of silence once the meters, spectra and bars have fallen: ideally nothing to paint.
+// Reports the share of ticks that still asked for a repaint.
+void editorTickSilent (benchmark::State& state)
+{
+    OpenEditor open (rateOf (state), scaleOf (state));
+    open.programme.silent = true;
+    for (int i = 0; i < 600; ++i)
+        open.tick (open.audioRate * 0.016);
+
+    int dirtyTicks = 0, ticks = 0;
+    timeFrames (state, [&] { open.runAudio (open.audioRate * 0.016); },
+                [&] {
+                    open.editor->timerCallback();
+                    dirtyTicks += open.dirty->region.isEmpty() ? 0 : 1;
+                    ++ticks;
+                    open.paintDirty();
+                });
+    state.counters["dirty_ticks"] = ticks > 0 ? (double) dirtyTicks / ticks : 0.0;
 }
 
 // The timer callback alone (meters, readouts, button texts, the chart's analysis), without painting.
 void timerCallbackOnly (benchmark::State& state)
 {
     OpenEditor open;
-    timeFrames (state, [&] { open.runAudio (audioRate * 0.016); open.dirty->region.clear(); },
+    timeFrames (state, [&] { open.runAudio (open.audioRate * 0.016); open.dirty->region.clear(); },
                 [&] { open.editor->timerCallback(); });
 }
 
@@ -275,13 +324,16 @@ public:
 
             const auto median = run.counters.find ("median_ms");
             const auto p90 = run.counters.find ("p90_ms");
+            const auto dirty = run.counters.find ("dirty_ticks");
+            const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
             if (median != run.counters.end() && p90 != run.counters.end())
-                rows[run.run_name.function_name].push_back ({ median->second.value, p90->second.value,
-                                                              run.GetAdjustedRealTime() }); // ms, as every case reports
+                rows[name].push_back ({ median->second.value, p90->second.value,
+                                        run.GetAdjustedRealTime(), // ms, as every case reports
+                                        dirty != run.counters.end() ? dirty->second.value : -1.0 });
         }
     }
 
-    struct Frame { double medianMs, p90Ms, meanMs; };
+    struct Frame { double medianMs, p90Ms, meanMs, dirtyShare; };
     std::map<std::string, std::vector<Frame>> rows;
 };
 
@@ -296,8 +348,12 @@ BENCHMARK (referenceGradientFill)->UseManualTime()->Unit (benchmark::kMillisecon
 BENCHMARK (editorFullPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (editorFirstPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (60);
 BENCHMARK (bandDragFrame)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (200);
-BENCHMARK (editorTick)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600);
-BENCHMARK (editorTickWithChartFrame)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (300);
+BENCHMARK (editorTick)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600)
+    ->Args ({ 44100, 100 })->Args ({ 96000, 100 })->Args ({ 44100, 125 })->Args ({ 96000, 150 });
+BENCHMARK (editorTickWithChartFrame)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (300)
+    ->Args ({ 44100, 100 })->Args ({ 44100, 125 })->Args ({ 44100, 150 });
+BENCHMARK (editorTickSilent)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (300)
+    ->Args ({ 44100, 100 })->Args ({ 96000, 150 });
 BENCHMARK (timerCallbackOnly)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (600);
 BENCHMARK (chartPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (0.5);
 BENCHMARK (meterAreaPaint)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (0.5);
@@ -325,23 +381,28 @@ int main (int argc, char** argv)
         std::map<std::string, MedianReporter::Frame> summary;
         for (const auto& [name, frames] : reporter.rows)
         {
-            std::vector<double> medians, p90s, means;
+            std::vector<double> medians, p90s, means, dirtyShares;
             for (const auto& f : frames)
             {
                 medians.push_back (f.medianMs);
                 p90s.push_back (f.p90Ms);
                 means.push_back (f.meanMs);
+                dirtyShares.push_back (f.dirtyShare);
             }
-            summary[name] = { medianOf (medians), medianOf (p90s), medianOf (means) };
+            summary[name] = { medianOf (medians), medianOf (p90s), medianOf (means), medianOf (dirtyShares) };
         }
 
         const auto reference = summary.find ("referenceGradientFill");
-        std::printf ("\n%-28s %10s %10s %10s %12s\n", "case", "median ms", "mean ms", "p90 ms", "x reference");
+        std::printf ("\n%-36s %10s %10s %10s %12s %12s\n", "case (rate/scale %)", "median ms", "mean ms", "p90 ms",
+                     "x reference", "dirty ticks");
         for (const auto& [name, f] : summary)
         {
             const auto ratio = reference != summary.end() && reference->second.medianMs > 0.0
                                    ? f.medianMs / reference->second.medianMs : 0.0;
-            std::printf ("%-28s %10.3f %10.3f %10.3f %12.2f\n", name.c_str(), f.medianMs, f.meanMs, f.p90Ms, ratio);
+            std::printf ("%-36s %10.3f %10.3f %10.3f %12.2f", name.c_str(), f.medianMs, f.meanMs, f.p90Ms, ratio);
+            if (f.dirtyShare >= 0.0)
+                std::printf (" %11.0f%%", 100.0 * f.dirtyShare);
+            std::printf ("\n");
         }
     }
 

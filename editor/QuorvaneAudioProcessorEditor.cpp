@@ -587,7 +587,67 @@ void QuorvaneAudioProcessorEditor::timerCallback()
     bandHighButton.setToggleState (highOn, juce::dontSendNotification);
     bandHighButton.setButtonText (highOn ? "HIGH: " + formatFrequency (highHz) : juce::String ("HIGH: OFF (20k)"));
 
-    repaint (meterArea);
+    repaintChangedMeters();
+}
+
+void QuorvaneAudioProcessorEditor::repaintChangedMeters()
+{
+    const auto now = readMeters();
+    auto& was = shownMeters;
+    const auto all = ! metersShown;
+    metersShown = true;
+
+    // A bar is redrawn once it moved by a whole pixel, or when it appears or vanishes.
+    const auto barMoved = [] (float a, float b) { return (a > 0.0f) != (b > 0.0f) || std::abs (a - b) >= 1.0f; };
+
+    // Readout values with a pixel's margin for antialiased glyph edges; each meter's whole body,
+    // the gain-reduction one with its scale labels.
+    const auto mh = getHeight() - 448;
+    const auto repaintPart = [this] (juce::Rectangle<int> area) { repaint (area.getIntersection (meterArea)); };
+
+    if (all || now.inText != was.inText || now.inColour != was.inColour || now.inGlow != was.inGlow)
+    {
+        repaintPart ({ 813, 365, 66, 18 });
+        was.inText = now.inText;
+        was.inColour = now.inColour;
+        was.inGlow = now.inGlow;
+    }
+
+    if (all || now.grText != was.grText || now.reducing != was.reducing)
+    {
+        repaintPart ({ 889, 365, 66, 18 });
+        was.grText = now.grText;
+        was.reducing = now.reducing;
+    }
+
+    if (all || now.outText != was.outText || now.outColour != was.outColour || now.outGlow != was.outGlow)
+    {
+        repaintPart ({ 965, 365, 66, 18 });
+        was.outText = now.outText;
+        was.outColour = now.outColour;
+        was.outGlow = now.outGlow;
+    }
+
+    // Only what was asked for counts as shown, so a bar creeping by less than a pixel a tick is
+    // still redrawn once its movement adds up to one.
+    if (all || barMoved (now.inBar, was.inBar))
+    {
+        repaintPart ({ 836, 398, 21, mh + 1 });
+        was.inBar = now.inBar;
+    }
+
+    if (all || barMoved (now.grBar, was.grBar) || now.litGrLabels != was.litGrLabels)
+    {
+        repaintPart ({ 911, 392, 54, mh + 14 });
+        was.grBar = now.grBar;
+        was.litGrLabels = now.litGrLabels;
+    }
+
+    if (all || barMoved (now.outBar, was.outBar))
+    {
+        repaintPart ({ 988, 398, 21, mh + 1 });
+        was.outBar = now.outBar;
+    }
 }
 
 //==============================================================================

@@ -146,6 +146,24 @@ public:
     float outLevelDisplay = 0.0f; // linear peak, falls by 0.9 per tick
     juce::Rectangle<int> meterArea;
 
+    // What the metering station shows of the three meter values: the readouts' texts and colours,
+    // the bars' heights in pixels (0 when a bar is not drawn) and how many gain-reduction scale
+    // labels are lit.
+    struct MeterReading
+    {
+        juce::String inText, grText, outText;
+        juce::uint32 inColour = 0, outColour = 0;
+        bool inGlow = false, outGlow = false, reducing = false;
+        float inBar = 0.0f, grBar = 0.0f, outBar = 0.0f;
+        int litGrLabels = 0;
+    };
+    MeterReading readMeters() const;
+
+    // Repaints the parts of the metering station whose picture changed since they were last asked
+    // for: a readout when its text or colour changes, a bar when it moved by a pixel or more, or
+    // appeared or vanished, the gain-reduction scale when a label lit up or went out.
+    void repaintChangedMeters();
+
 private:
     void stepRatio (int direction);
 
@@ -166,6 +184,9 @@ private:
         const juce::Drawable* logo = nullptr;
         bool operator== (const BackgroundKey& other) const noexcept { return logo == other.logo; }
     };
+
+    MeterReading shownMeters;
+    bool metersShown = false; // false until the first tick asks for every part
 
     bool paintCachesEnabled = true;
     PaintCache<BackgroundKey> backgroundCache;

@@ -66,7 +66,49 @@ juce::Colour levelColour (float db)
     if (db > -49.5f)  return juce::Colour (0xff0ea5e9);
     return juce::Colour (0xff1e3a5f);
 }
+
+constexpr int grScaleMarks[] { 0, 3, 6, 9, 12, 18, 24 };
+
+// Heights of a level meter's bar (scale -50 to +6 dB) and of the gain-reduction bar (0 to 24 dB)
+// for a meter body mh high; the gradient spans the whole meter, so a height always has the same
+// colour however far the bar reaches.
+float levelBarHeight (float db, float mh)
+{
+    const auto norm = db < -50.0f ? 0.0f : (juce::jmin (db, 6.0f) + 50.0f) / 56.0f;
+    return norm * (mh - 4);
+}
+
+float grBarHeight (float gr, float mh)
+{
+    return juce::jlimit (0.0f, 1.0f, gr / 24.0f) * (mh - 4);
+}
 } // namespace
+
+QuorvaneAudioProcessorEditor::MeterReading QuorvaneAudioProcessorEditor::readMeters() const
+{
+    const auto inDb = levelDb (inLevelDisplay);
+    const auto outDb = levelDb (outLevelDisplay);
+    const auto gr = grDisplay;
+    const auto mh = (float) getHeight() - 448;
+    const auto reducing = gr > 0.05f;
+    const auto drawn = [] (float height) { return height > 1.0f ? height : 0.0f; };
+
+    MeterReading m;
+    m.inText = levelText (inDb);
+    m.outText = levelText (outDb);
+    m.grText = reducing ? "-" + juce::String (gr, 1) + " dB" : juce::String ("0.0 dB");
+    m.inColour = levelColour (inDb).getARGB();
+    m.outColour = levelColour (outDb).getARGB();
+    m.inGlow = inDb >= -18.0f;
+    m.outGlow = outDb >= -18.0f;
+    m.reducing = reducing;
+    m.inBar = drawn (levelBarHeight (inDb, mh));
+    m.outBar = drawn (levelBarHeight (outDb, mh));
+    m.grBar = drawn (grBarHeight (gr, mh));
+    for (const auto t : grScaleMarks)
+        m.litGrLabels += gr >= (float) t ? 1 : 0;
+    return m;
+}
 
 void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 {
@@ -77,11 +119,21 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
     }
 
     // Everything but the style readout frame and the metering station's live values is static.
-    if (backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
-                              [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }))
-        paintLayers (g, liveLayer);
-    else
-        paintLayers (g, allLayers);
+    // The chart copies its whole area from the control canvas, which holds this picture beneath
+    // it: when it will, the picture is not copied there first. The window's top left is the
+    // peer's, so its picture suits fractional scales too.
+    bool pictured = false;
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (spectrumVisualizer.getCanvas() == &controlCanvas
+            && controlCanvas.covers (spectrumVisualizer, g.getInternalContext().getPhysicalPixelScaleFactor()))
+            g.excludeClipRegion (spectrumVisualizer.getBounds());
+
+        pictured = backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
+                                         [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }, true);
+    }
+
+    paintLayers (g, pictured ? liveLayer : allLayers);
 }
 
 // The window's own painting in its drawing order; the live parts are those that change with the
@@ -313,6 +365,7 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
     const auto outDb = levelDb (outLevelDisplay);
     const auto gr = grDisplay;
     const auto mh = H - 448;
+    const auto reading = readMeters();
 
     // Only the tile's top-left corner matters: every tile is 64 x 30.
     const auto drawReadoutTile = [&g, fixed, live] (Rect r, const juce::String& label, const juce::String& value,
@@ -359,12 +412,10 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
         g.drawRoundedRectangle (Rect (814.5f, 350, 216, 38), 4, 1.0f);
     }
 
-    const auto reducing = gr > 0.05f;
-    drawReadoutTile (Rect (814.5f, 354, 64, 30), "IN", levelText (inDb), levelColour (inDb), inDb >= -18.0f);
-    drawReadoutTile (Rect (890.5f, 354, 64, 30), "GR",
-                     reducing ? "-" + juce::String (gr, 1) + " dB" : juce::String ("0.0 dB"),
-                     juce::Colour (reducing ? 0xffffd700 : 0xff1e3a5f), reducing);
-    drawReadoutTile (Rect (966.5f, 354, 64, 30), "OUT", levelText (outDb), levelColour (outDb), outDb >= -18.0f);
+    drawReadoutTile (Rect (814.5f, 354, 64, 30), "IN", reading.inText, juce::Colour (reading.inColour), reading.inGlow);
+    drawReadoutTile (Rect (890.5f, 354, 64, 30), "GR", reading.grText,
+                     juce::Colour (reading.reducing ? 0xffffd700 : 0xff1e3a5f), reading.reducing);
+    drawReadoutTile (Rect (966.5f, 354, 64, 30), "OUT", reading.outText, juce::Colour (reading.outColour), reading.outGlow);
 
     drawLevelMeter (g, Rect (836.5f, 398, 20, mh), inDb, "IN", layers);
 
@@ -379,9 +430,8 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
             g.drawRoundedRectangle (body, 3, 1.0f);
         }
 
-        const auto norm = juce::jlimit (0.0f, 1.0f, gr / 24.0f);
         const auto ih = mh - 4;
-        const auto fh = norm * ih;
+        const auto fh = grBarHeight (gr, mh);
         if (live && fh > 1.0f)
         {
             g.setGradientFill (gradient (0xffffd700, 913.5f, 400, 0xffff2b00, 913.5f, 400 + fh, { { 0.65, 0xffff7000 } }));
@@ -389,7 +439,7 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
         }
 
         g.setFont (AppFonts::regular (10));
-        for (const int t : { 0, 3, 6, 9, 12, 18, 24 })
+        for (const int t : grScaleMarks)
         {
             const auto ty = ((float) t / 24.0f) * ih + 398 + 2;
             if (fixed)
@@ -434,11 +484,8 @@ void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rect
         g.drawRoundedRectangle (r, 3, 1.0f);
     }
 
-    // The scale runs from -50 to +6 dB; the gradient spans the whole meter, so a height always
-    // has the same colour however far the bar reaches.
-    const auto norm = levelDb < -50.0f ? 0.0f : (juce::jmin (levelDb, 6.0f) + 50.0f) / 56.0f;
     const auto ih = r.getHeight() - 4;
-    const auto fh = norm * ih;
+    const auto fh = levelBarHeight (levelDb, r.getHeight());
     if (live && fh > 1.0f)
     {
         g.setGradientFill (gradient (0xffa5f3fc, r.getX() + 2, r.getY(), 0xff0369a1, r.getX() + 2, r.getBottom(),

@@ -35,10 +35,14 @@ public:
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-        // Only whole device pixels keep the canvas aligned with the window.
-        auto* image = scale == std::floor (scale) ? canvasAt (scale) : nullptr;
-        const auto area = component.getBounds() * scale;
+        // Only a component on whole device pixels can be copied back from the canvas pixel for
+        // pixel: at a fractional scale its edges would share pixels with its neighbours.
+        const auto exactArea = component.getBounds().toFloat() * scale;
+        const auto area = exactArea.toNearestInt();
+        if (area.toFloat() != exactArea)
+            return false;
 
+        auto* image = canvasAt (scale);
         if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
             return false;
 
@@ -62,6 +66,17 @@ public:
         g.setOpacity (1.0f);
         g.drawImageTransformed (image->getClippedImage (area), juce::AffineTransform::scale (1.0f / scale));
         return true;
+    }
+
+    // Whether draw() would paint component, a child of the parent, wholly from the canvas at this
+    // device scale: its area then needs nothing of the parent's painting beneath it.
+    bool covers (const juce::Component& component, float scale) const
+    {
+        const auto exactArea = component.getBounds().toFloat() * scale;
+        const auto area = exactArea.toNearestInt();
+        const auto* ground = groundAt != nullptr ? groundAt (scale) : nullptr;
+        return component.isVisible() && area.toFloat() == exactArea && ! area.isEmpty() && ground != nullptr
+               && ground->getBounds().contains (area);
     }
 
     void release() { canvas = {}; ++generation; }

@@ -25,17 +25,22 @@ class PaintCache
 public:
     // Draws the layer over area (the component's local bounds) into g, first painting it with
     // paintLayer when it is stale. An opaque layer (one that covers every pixel) is kept without
-    // an alpha channel and copied rather than blended. Returns false, drawing nothing, at a
-    // fractional device scale, where the picture could not be copied back pixel for pixel.
+    // an alpha channel and copied rather than blended. The picture is copied back pixel for pixel
+    // only where its pixels are the window's own: at a whole-number device scale, or at any scale
+    // for a component whose top left is the window's (areaAtDeviceOrigin), painted with the very
+    // transform the window would use. Elsewhere it returns false, drawing nothing.
     bool draw (juce::Graphics& g, juce::Rectangle<int> area, bool opaque, const Key& key,
-               const std::function<void (juce::Graphics&)>& paintLayer)
+               const std::function<void (juce::Graphics&)>& paintLayer, bool areaAtDeviceOrigin = false)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (area.isEmpty() || scale != std::floor (scale))
+        const auto wholeScale = scale == std::floor (scale);
+        if (area.isEmpty() || ! (wholeScale || (areaAtDeviceOrigin && area.getPosition().isOrigin())))
             return false;
 
-        const auto width = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
-        const auto height = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
+        // A fractional scale may end the area part-way into a device pixel; that pixel is
+        // painted (and kept) just as the window paints it.
+        const auto width = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale - 0.001f));
+        const auto height = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale - 0.001f));
         const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
 
         if (image.isNull() || image.getWidth() != width || image.getHeight() != height || image.getFormat() != format)
@@ -44,13 +49,17 @@ public:
             stale = true;
         }
 
+        const auto toPicture = wholeScale
+                                   ? juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
+                                         .scaled ((float) width / (float) area.getWidth(),
+                                                  (float) height / (float) area.getHeight())
+                                   : juce::AffineTransform::scale (scale);
+
         if (stale || scale != paintedScale || area != paintedArea || ! (key == paintedKey))
         {
             image.clear (image.getBounds());
             juce::Graphics layer (image);
-            layer.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY())
-                                    .scaled ((float) width / (float) area.getWidth(),
-                                             (float) height / (float) area.getHeight()));
+            layer.addTransform (toPicture);
             paintLayer (layer);
 
             paintedScale = scale;
@@ -63,9 +72,10 @@ public:
         // The image is drawn with the current fill's opacity: whatever the caller set last must not dim it.
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (image, juce::AffineTransform::scale ((float) area.getWidth() / (float) width,
-                                                                     (float) area.getHeight() / (float) height)
-                                           .translated ((float) area.getX(), (float) area.getY()));
+        g.drawImageTransformed (image, wholeScale ? juce::AffineTransform::scale ((float) area.getWidth() / (float) width,
+                                                                                  (float) area.getHeight() / (float) height)
+                                                        .translated ((float) area.getX(), (float) area.getY())
+                                                  : juce::AffineTransform::scale (1.0f / scale));
         return true;
     }
 

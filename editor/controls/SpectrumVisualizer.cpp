@@ -3,7 +3,10 @@
 #include "editor/controls/AppFonts.h"
 #include "processor/SpectrumFifo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -13,6 +16,25 @@ const std::array<float, SpectrumVisualizer::numBands> SpectrumVisualizer::isoCen
     250.0f, 315.0f, 400.0f, 500.0f, 630.0f, 800.0f, 1000.0f, 1250.0f, 1600.0f, 2000.0f,
     2500.0f, 3150.0f, 4000.0f, 5000.0f, 6300.0f, 8000.0f, 10000.0f, 12500.0f, 16000.0f, 20000.0f
 };
+
+namespace
+{
+// Text and 1-px line positions are whole pixels, truncated towards zero.
+float truncated (float v) noexcept { return (float) (int) v; }
+
+constexpr int dbfsGridLevels[] { 0, -12, -24, -36, -48, -60 };
+constexpr int harmonicScaleLevels[] { 12, 9, 6, 3, 0 };
+
+struct FrequencyLabel { float hz; const char* text; };
+constexpr FrequencyLabel frequencyGridLabels[] {
+    { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 250.0f, "250" }, { 500.0f, "500" },
+    { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" }
+};
+
+// Levels from -64 dBFS at the plot's bottom to +6 dBFS at its top.
+constexpr float levelFloorDb = -64.0f;
+constexpr float levelSpanDb = 70.0f;
+} // namespace
 
 SpectrumVisualizer::SpectrumVisualizer (SpectrumFifo* inputQueue, SpectrumFifo* outputQueue,
                                         SpectrumFifo* colorDeltaQueue)
@@ -52,6 +74,16 @@ void SpectrumVisualizer::setSampleRate (double newSampleRateHz)
 void SpectrumVisualizer::analyseBlock (std::array<float, fftSize * 2>& buffer,
                                        std::vector<float>& smoothedDb) noexcept
 {
+    // A block of exact zeros reads the floor in every bin, as its transform would give: a
+    // silent input costs no transforms.
+    const auto* const samples = buffer.data();
+    if (std::all_of (samples, samples + fftSize, [] (float x) { return x == 0.0f; }))
+    {
+        for (auto& s : smoothedDb)
+            s = floorDb > s ? floorDb : 0.82f * s + 0.18f * floorDb;
+        return;
+    }
+
     juce::FloatVectorOperations::multiply (buffer.data(), window.data(), fftSize);
     fft.performFrequencyOnlyForwardTransform (buffer.data(), true);
 
@@ -93,29 +125,119 @@ void SpectrumVisualizer::updateFromFifos()
 
     updateHarmonicsBars();
 
-    // Only the plot moves with the audio. The rest shows inputs the timer sets without a repaint
-    // (theme, impact, colouration state): it is repainted too whenever they changed since the
-    // last whole repaint asked for here.
+    // Only the plot moves with the audio, and only when what it shows changed: a silent input
+    // settles into the same picture, which is not painted again. The rest shows inputs the timer
+    // sets without a repaint (theme, impact, colouration state): it is repainted too whenever they
+    // changed since the last whole repaint asked for here.
+    fingerprintPlot (newPlotFingerprint);
+    const bool plotChanged = newPlotFingerprint != plotFingerprint;
+    std::swap (plotFingerprint, newPlotFingerprint);
+
     const auto key = staticLayerKey();
-    if (key == keyAtLastWholeRepaint)
-    {
-        repaint (getPlotArea().toNearestInt());
-    }
-    else
+    if (! (key == keyAtLastWholeRepaint))
     {
         keyAtLastWholeRepaint = key;
         repaint();
+    }
+    else if (plotChanged)
+    {
+        repaint (getPlotArea().toNearestInt());
+    }
+}
+
+const SpectrumVisualizer::ColumnBins& SpectrumVisualizer::columnBins (int numColumns) const
+{
+    auto& c = columnBinsCache;
+    if (c.numColumns == numColumns && c.binWidthHz == binWidthHz)
+        return c;
+
+    c.numColumns = numColumns;
+    c.binWidthHz = binWidthHz;
+    c.bin.resize ((size_t) juce::jmax (0, numColumns));
+    c.fraction.resize ((size_t) juce::jmax (0, numColumns));
+
+    for (int column = 0; column < numColumns; ++column)
+    {
+        const auto t = numColumns > 1 ? (float) column / (float) (numColumns - 1) : 0.0f;
+        const auto hz = minHz * std::pow (1000.0f, t);
+
+        // Bins are read at the rate the audio really runs at. At low rates 20 kHz lies beyond the
+        // last bin: the level is held there instead of being extrapolated.
+        const auto bin = juce::jlimit (0.0f, (float) (numBins - 1), hz / binWidthHz);
+        const auto k = juce::jlimit (0, numBins - 2, (int) bin);
+        c.bin[(size_t) column] = k;
+        c.fraction[(size_t) column] = bin - (float) k;
+    }
+
+    return c;
+}
+
+void SpectrumVisualizer::fingerprintPlot (std::vector<juce::int64>& out) const
+{
+    out.clear();
+
+    // Levels as fractions of the plot's height, in steps of 1/65536.
+    const auto step = [] (float unit) { return (juce::int64) std::llround (unit * 65536.0f); };
+    const auto bits = [] (float v) { juce::int64 b = 0; std::memcpy (&b, &v, sizeof (v)); return b; };
+
+    out.push_back (chartEnabled ? 1 : 0);
+    out.push_back (harmonicsActive ? 1 : 0);
+    out.push_back ((juce::int64) themeFor (styleValue).accent.getARGB());
+    for (auto v : { colorDriveValue, colorImpactValue, bandLowHz, bandHighHz })
+        out.push_back (bits (v));
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        out.push_back (step (juce::jlimit (0.0f, 1.0f, barLevel[i] / barMax)));
+        out.push_back (step (juce::jlimit (0.0f, 1.0f, barPeak[i] / barMax)));
+    }
+
+    const auto n = (int) getPlotArea().getWidth();
+    if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
+        return;
+
+    const auto levelToUnit = [] (float d) { return juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb); };
+    for (int i = 0; i < n; ++i)
+    {
+        const auto dIn = levelAtColumn (smoothInputDb, i, n);
+        const auto dOut = levelAtColumn (smoothOutputDb, i, n);
+        const bool overlayed = dOut > dIn - 0.5f && dOut > -60.0f;
+        out.push_back (step (levelToUnit (dIn)) * 4 + (overlayed ? 1 : 0));
+        out.push_back (step (levelToUnit (dOut)));
     }
 }
 
 void SpectrumVisualizer::updateHarmonicsBars() noexcept
 {
+    if (smoothOutputDb.size() < (size_t) numBins || smoothDeltaDb.size() < (size_t) numBins)
+        return;
+
+    const bool bandsLive = harmonicsActive && colorDriveValue > 0.1f && colorImpactValue > 0.1f;
+
+    // Each bin's linear magnitude once, not once for every band that reads it, and again only
+    // where its level changed since (a settled silent spectrum changes nowhere).
+    const auto toLinear = [] (const std::vector<float>& db, std::array<float, numBins>& from,
+                              std::array<float, numBins>& linear)
+    {
+        for (size_t k = 0; k < (size_t) numBins; ++k)
+        {
+            if (! (db[k] == from[k]))
+            {
+                from[k] = db[k];
+                linear[k] = std::pow (10.0f, db[k] / 20.0f);
+            }
+        }
+    };
+
+    toLinear (smoothOutputDb, outputLinearFrom, outputLinear);
     float reference = 0.0001f;
-    for (auto s : smoothOutputDb)
-        reference = juce::jmax (reference, std::pow (10.0f, s / 20.0f));
+    for (auto m : outputLinear)
+        reference = juce::jmax (reference, m);
+
+    if (bandsLive)
+        toLinear (smoothDeltaDb, deltaLinearFrom, deltaLinear);
 
     const auto peakDb = 20.0f * std::log10 (reference);
-    const bool bandsLive = harmonicsActive && colorDriveValue > 0.1f && colorImpactValue > 0.1f;
     const auto impact = juce::jlimit (0.1f, 2.0f, colorImpactValue / 100.0f);
 
     for (int i = 0; i < numBands; ++i)
@@ -135,8 +257,8 @@ void SpectrumVisualizer::updateHarmonicsBars() noexcept
                 float deltaMax = 0.0f, outputMax = 0.0f;
                 for (int k = lo; k <= hi; ++k)
                 {
-                    deltaMax = juce::jmax (deltaMax, std::pow (10.0f, smoothDeltaDb[(size_t) k] / 20.0f));
-                    outputMax = juce::jmax (outputMax, std::pow (10.0f, smoothOutputDb[(size_t) k] / 20.0f));
+                    deltaMax = juce::jmax (deltaMax, deltaLinear[(size_t) k]);
+                    outputMax = juce::jmax (outputMax, outputLinear[(size_t) k]);
                 }
 
                 if (deltaMax > 0.00005f)
@@ -201,24 +323,6 @@ void SpectrumVisualizer::setChartEnabled (bool enabled)
 //==============================================================================
 // Geometry
 
-namespace
-{
-// Text and 1-px line positions are whole pixels, truncated towards zero.
-float truncated (float v) noexcept { return (float) (int) v; }
-
-constexpr int dbfsGridLevels[] { 0, -12, -24, -36, -48, -60 };
-constexpr int harmonicScaleLevels[] { 12, 9, 6, 3, 0 };
-
-struct FrequencyLabel { float hz; const char* text; };
-constexpr FrequencyLabel frequencyGridLabels[] {
-    { 20.0f, "20" }, { 50.0f, "50" }, { 100.0f, "100" }, { 250.0f, "250" }, { 500.0f, "500" },
-    { 1000.0f, "1k" }, { 2000.0f, "2k" }, { 5000.0f, "5k" }, { 10000.0f, "10k" }, { 20000.0f, "20k" }
-};
-
-// Levels from -64 dBFS at the plot's bottom to +6 dBFS at its top.
-constexpr float levelFloorDb = -64.0f;
-constexpr float levelSpanDb = 70.0f;
-} // namespace
 
 juce::Rectangle<float> SpectrumVisualizer::getPlotArea() const noexcept
 {
@@ -245,17 +349,12 @@ float SpectrumVisualizer::xToFrequency (float x) const noexcept
     return minHz * std::pow (1000.0f, juce::jmin (t, 1.0f));
 }
 
-float SpectrumVisualizer::levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept
+float SpectrumVisualizer::levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const
 {
-    const auto t = numColumns > 1 ? (float) column / (float) (numColumns - 1) : 0.0f;
-    const auto hz = minHz * std::pow (1000.0f, t);
-
-    // Bins are read at the rate the audio really runs at. At low rates 20 kHz lies beyond the
-    // last bin: the level is held there instead of being extrapolated.
-    const auto bin = juce::jlimit (0.0f, (float) (numBins - 1), hz / binWidthHz);
-    const auto k = juce::jlimit (0, numBins - 2, (int) bin);
-    const auto fraction = bin - (float) k;
-    return (1.0f - fraction) * spectrum[(size_t) k] + fraction * spectrum[(size_t) k + 1];
+    const auto& bins = columnBins (numColumns);
+    const auto k = (size_t) bins.bin[(size_t) column];
+    const auto fraction = bins.fraction[(size_t) column];
+    return (1.0f - fraction) * spectrum[k] + fraction * spectrum[k + 1];
 }
 
 juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spectrum,
@@ -266,17 +365,54 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
     if (n < 3 || spectrum.size() < (size_t) numBins)
         return path;
 
-    for (int i = 0; i < n; ++i)
+    const auto x0 = area.getX();
+    const auto yAt = [&] (int i)
     {
         const auto d = levelAtColumn (spectrum, i, n);
-        const juce::Point<float> point (area.getX() + (float) i,
-                                        area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight());
-        if (i == 0)
-            path.startNewSubPath (point);
-        else
-            path.lineTo (point);
+        return area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight();
+    };
+
+    path.preallocateSpace (3 * n + 3);
+
+    // From each point kept, the segment is stretched column by column for as long as its slope
+    // stays inside every skipped column's window of +-tolerance; the slope windows narrow as
+    // they go, so this is one pass.
+    const auto tolerance = juce::jmax (0.0f, traceTolerancePx);
+    auto anchor = 0;
+    auto anchorY = yAt (0);
+    path.startNewSubPath (x0, anchorY);
+
+    auto end = 1;
+    auto endY = yAt (1);
+    auto low = -std::numeric_limits<float>::infinity(), high = std::numeric_limits<float>::infinity();
+
+    for (int i = 2; i < n; ++i)
+    {
+        // The column at end becomes a skipped one: the segment must pass within tolerance of it.
+        const auto run = (float) (end - anchor);
+        low = juce::jmax (low, (endY - tolerance - anchorY) / run);
+        high = juce::jmin (high, (endY + tolerance - anchorY) / run);
+
+        const auto y = yAt (i);
+        const auto slope = (y - anchorY) / (float) (i - anchor);
+
+        if (tolerance > 0.0f && slope >= low && slope <= high)
+        {
+            end = i;
+            endY = y;
+            continue;
+        }
+
+        path.lineTo (x0 + (float) end, endY);
+        anchor = end;
+        anchorY = endY;
+        end = i;
+        endY = y;
+        low = -std::numeric_limits<float>::infinity();
+        high = std::numeric_limits<float>::infinity();
     }
 
+    path.lineTo (x0 + (float) end, endY);
     return path;
 }
 

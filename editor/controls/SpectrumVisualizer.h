@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class SpectrumFifo;
@@ -32,7 +33,7 @@ public:
     ~SpectrumVisualizer() override;
 
     // Analyses every whole 2048-sample block waiting in the three queues, then updates the bars;
-    // repaints only when it consumed a block.
+    // repaints only when it consumed a block and what the plot shows changed.
     void updateFromFifos();
 
     // Switching off throws away the queued whole blocks and drops the spectra to -64 dB and the bars to 0.
@@ -60,6 +61,7 @@ public:
     // A canvas of the parent's (ControlPicture) to keep the static layer on, in place over the
     // parent's own static layer; without one the chart keeps it on a transparent picture of its own.
     void setCanvas (ControlCanvas* parentCanvas);
+    const ControlCanvas* getCanvas() const noexcept { return canvas; }
     void resized() override {}
 
     // Chart geometry, derived from the current size: the plot sits 36 px in from the left and
@@ -79,8 +81,12 @@ public:
     float frequencyToX (float hz) const noexcept;
     float xToFrequency (float x) const noexcept;
 
-    // Traces a 1024-bin dB spectrum with one point per pixel column of area.
+    // Traces a 1024-bin dB spectrum through the level at every pixel column of area. A column's
+    // point is left out where the line between its neighbours kept passes within
+    // traceTolerancePx of it (vertically), so runs of columns that lie on one line, as those
+    // between two bins do, become one segment; 0 keeps a point for every column.
     juce::Path buildSpectrumPath (const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
+    float traceTolerancePx = 0.005f;
 
     // The filled region where the output reaches the input (within 0.5 dB) above -60 dBFS.
     juce::Path buildColorOverlayPath (juce::Rectangle<float> area) const;
@@ -133,7 +139,7 @@ private:
     void paintLayers (juce::Graphics&, const Theme&, int layers) const;
 
     // Spectrum level in dB at a pixel column of a plot n columns wide, interpolated between bins.
-    float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const noexcept;
+    float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const;
 
     void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
     void paintHarmonicsBars (juce::Graphics&, const Theme&, int layers) const;
@@ -145,9 +151,37 @@ private:
 
     void reportBandLimits();
 
+    // Where each pixel column of a plot n columns wide reads the spectrum: the lower bin and the
+    // fraction towards the next, for the current width and bin width.
+    struct ColumnBins
+    {
+        int numColumns = -1;
+        float binWidthHz = 0.0f;
+        std::vector<int> bin;
+        std::vector<float> fraction;
+    };
+    const ColumnBins& columnBins (int numColumns) const;
+    mutable ColumnBins columnBinsCache;
+
+    // What the plot shows that moves with the audio (the spectra's columns, the overlay's extent,
+    // the bars and peaks) and what the live layer's look depends on, as whole numbers at a
+    // resolution finer than any visible change; equal pictures have equal fingerprints.
+    void fingerprintPlot (std::vector<juce::int64>& out) const;
+    std::vector<juce::int64> plotFingerprint, newPlotFingerprint;
+
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
     void analyseBlock (std::array<float, fftSize * 2>& buffer, std::vector<float>& smoothedDb) noexcept;
     void updateHarmonicsBars() noexcept;
+    // The bars' working space: the spectra's linear magnitudes and the levels they were computed
+    // from (NaN until computed, so that every bin is computed the first time).
+    std::array<float, numBins> outputLinear {}, deltaLinear {};
+    std::array<float, numBins> outputLinearFrom = nanFilled(), deltaLinearFrom = nanFilled();
+    static std::array<float, numBins> nanFilled() noexcept
+    {
+        std::array<float, numBins> a {};
+        a.fill (std::numeric_limits<float>::quiet_NaN());
+        return a;
+    }
 
     // What the static layer shows besides the size and scale.
     struct StaticLayerKey

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <limits>
 
 namespace
@@ -536,5 +537,89 @@ TEST (ChartPainting, ADegenerateSizeDrawsWithoutFault)
             const auto image = render (chart);
             EXPECT_TRUE (image.isValid()) << w << " x " << h;
         }
+    }
+}
+
+// --- Traces with fewer points: the picture of a point per column, within a stated bound ----------
+
+namespace
+{
+    struct SpectrumCase
+    {
+        const char* what;
+        double rate;
+        float scale;
+        std::function<float (int bin, juce::Random&)> level;
+    };
+
+    // The trace drawn with a point for every column (tolerance 0) and as the editor draws it, on
+    // one chart at a device scale; both with the colour overlay and bars live.
+    std::pair<juce::Image, juce::Image> renderBothWays (const SpectrumCase& s)
+    {
+        Chart c;
+        c.chart.setSampleRate (s.rate);
+        juce::Random random (42);
+        for (int k = 0; k < SpectrumVisualizer::numBins; ++k)
+        {
+            c.chart.smoothInputDb[(size_t) k] = s.level (k, random);
+            c.chart.smoothOutputDb[(size_t) k] = c.chart.smoothInputDb[(size_t) k] - 3.0f + 6.0f * random.nextFloat();
+        }
+        for (int i = 0; i < SpectrumVisualizer::numBands; ++i)
+            c.chart.barLevel[i] = c.chart.barPeak[i] = (float) (i % 7);
+
+        const auto paintAt = [&] (float tolerance)
+        {
+            c.chart.traceTolerancePx = tolerance;
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (chartWidth * s.scale), juce::roundToInt (chartHeight * s.scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (s.scale));
+            c.chart.paint (g);
+            return image;
+        };
+
+        const auto defaultTolerance = c.chart.traceTolerancePx;
+        auto everyColumn = paintAt (0.0f);
+        return { everyColumn, paintAt (defaultTolerance) };
+    }
+}
+
+// Leaving out the columns that lie on a line with their neighbours moves the trace by at most
+// 0.005 px, but JUCE's strokes join the remaining segments differently: a few pixels along the
+// strokes change. Bound: no channel of any pixel differs by more than 32 levels, and at most 1 %
+// of the chart's pixels differ at all (measured: at most 25 levels on at most 0.66 %).
+TEST (ChartSpectrumPath, FewerPointsPaintWithin32LevelsOfAPointPerColumnOnAtMostOnePercentOfPixels)
+{
+    const SpectrumCase cases[] {
+        { "pink noise", 48000.0, 1.0f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
+        { "pink noise at 96 kHz", 96000.0, 1.0f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
+        { "white noise over the whole range", 44100.0, 1.0f, [] (int, juce::Random& r) { return -70.0f + 80.0f * r.nextFloat(); } },
+        { "alternating bins, the steepest trace", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 2 == 0 ? 6.0f : -64.0f; } },
+        { "a few tones over the floor", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 37 == 5 ? -6.0f : -100.0f; } },
+        { "a smooth slope", 44100.0, 1.0f, [] (int k, juce::Random&) { return -10.0f - 0.05f * (float) k; } },
+        { "silence", 44100.0, 1.0f, [] (int, juce::Random&) { return -100.0f; } },
+        { "pink noise at scale 2", 48000.0, 2.0f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
+        { "pink noise at scale 1.5", 48000.0, 1.5f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
+    };
+
+    for (const auto& s : cases)
+    {
+        const auto [old, now] = renderBothWays (s);
+        const juce::Image::BitmapData a (old, juce::Image::BitmapData::readOnly), b (now, juce::Image::BitmapData::readOnly);
+
+        int worst = 0, differing = 0;
+        for (int y = 0; y < old.getHeight(); ++y)
+            for (int x = 0; x < old.getWidth(); ++x)
+            {
+                const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+                const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                           std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+                worst = juce::jmax (worst, d);
+                differing += d > 0 ? 1 : 0;
+            }
+
+        const auto share = (double) differing / (double) (old.getWidth() * old.getHeight());
+        EXPECT_LE (worst, 32) << s.what;
+        EXPECT_LE (share, 0.01) << s.what;
+        std::cout << s.what << ": largest difference " << worst << " levels, " << 100.0 * share << " % of pixels differ\n";
     }
 }

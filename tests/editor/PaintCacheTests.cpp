@@ -284,6 +284,20 @@ TEST_F (CachedWindow, PaintsTheSamePixelsAtAFractionalScale)
     EXPECT_EQ (d.pixels, 0) << "largest difference " << d.largest << " levels, first at " << d.at.toString();
 }
 
+// At 1.25 the window's picture is kept although the chart and most controls start part-way into
+// a device pixel (and paint afresh); at 1.75 and 2.5 too. Each scale is painted twice over the
+// caches, the second time with new audio, against the window painted without them.
+TEST_F (CachedWindow, PaintsTheSamePixelsAtEveryFractionalScaleAfterNewAudio)
+{
+    for (const auto scale : { 1.25f, 1.5f, 1.75f, 2.5f })
+    {
+        render (scale);
+        runAudio (8);
+        const auto d = cachedAgainstFresh (scale);
+        EXPECT_EQ (d.pixels, 0) << "at " << scale << ": largest difference " << d.largest << " levels, first at " << d.at.toString();
+    }
+}
+
 namespace
 {
 // Records the areas a component asks to have repainted.
