@@ -103,26 +103,22 @@ std::vector<std::vector<float>> ChainKernelRunner::process (const std::vector<st
         append (stages.envDb, s.envDb, n);
         append (stages.gain, s.gain, n);
 
-        if (run.colourSetupMoves)
+        // A set-up that stands still is computed once and kept with what it was computed from.
+        const auto& held = s.constantColour;
+        auto setUp = [&] (std::vector<float>& to, const float* perSample, float heldValue)
         {
-            append (stages.active, s.active, n);
-            append (stages.preGain, s.preGain, n);
-            append (stages.fetComp, s.fetComp, n);
-            append (stages.optoComp, s.optoComp, n);
-            append (stages.tubeComp, s.tubeComp, n);
-            append (stages.amount, s.amount, n);
-        }
-        else
-        {
-            // A set-up that stands still is computed once and kept with what it was computed from.
-            const auto& cs = s.constantColour;
-            stages.active.insert (stages.active.end(), (size_t) n, cs.active ? 1.0f : 0.0f);
-            stages.preGain.insert (stages.preGain.end(), (size_t) n, cs.preGain);
-            stages.fetComp.insert (stages.fetComp.end(), (size_t) n, cs.fetComp);
-            stages.optoComp.insert (stages.optoComp.end(), (size_t) n, cs.optoComp);
-            stages.tubeComp.insert (stages.tubeComp.end(), (size_t) n, cs.tubeComp);
-            stages.amount.insert (stages.amount.end(), (size_t) n, cs.amount);
-        }
+            if (run.colourSetupMoves)
+                append (to, perSample, n);
+            else
+                to.insert (to.end(), (size_t) n, heldValue);
+        };
+
+        setUp (stages.active, s.active, held.active ? 1.0f : 0.0f);
+        setUp (stages.preGain, s.preGain, held.preGain);
+        setUp (stages.fetComp, s.fetComp, held.fetComp);
+        setUp (stages.optoComp, s.optoComp, held.optoComp);
+        setUp (stages.tubeComp, s.tubeComp, held.tubeComp);
+        setUp (stages.amount, s.amount, held.amount);
     }
 
     return output;
