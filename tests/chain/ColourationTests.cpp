@@ -264,6 +264,12 @@ TEST (Colouration, DcBlockerLetsAConstantSampleDecayToTheDryShare)
         auto runner = colourRunner (path, { 0.25f });
         const auto out = colour (runner, path, std::vector<float> (30000, 0.1f));
         EXPECT_NEAR (out.back(), (1.0f - 0.3375f) * 0.1f, 1.0e-4f) << path.name;
+
+        // The blocker's pole: after its first sample a constant blend decays by 0.9995 per sample.
+        auto decay = colourRunner (path, { 0.25f });
+        colour (decay, path, std::vector<float> (1000, 0.1f));
+        const auto blend = decay.stages.blend[0][0];
+        EXPECT_NEAR (decay.run.dcPreviousOutput[0] / blend, std::pow (0.9995, 999.0), 1.0e-4) << path.name;
     }
 }
 

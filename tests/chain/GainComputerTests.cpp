@@ -251,6 +251,8 @@ TEST (Ballistics, EachCircuitPicksItsAttackAndReleaseCoefficient)
         { "FET release", 0.0f, -10.0f, 0.0f, release },
         { "OPTO release from deep reduction", 1.0f, -10.0f, -2.0f, release },
         { "OPTO release within 0.001 dB of 0", 1.0f, -0.0004f, 0.0f, 0.6f * slowRelease + 0.4f * release },
+        { "OPTO release just past half of 0.001 dB from 0", 1.0f, -0.0006f, 0.0f, release },
+        { "OPTO release 0.002 dB from 0", 1.0f, -0.002f, 0.0f, release },
         { "TUBE release at -9 dB is 1 % slower", 2.0f, -9.0f, 0.0f, release * 1.01f },
         { "TUBE release at -18 dB is limited below 1", 2.0f, -18.0f, 0.0f, 0.99999f },
     };
@@ -276,6 +278,11 @@ TEST (Ballistics, EachCircuitPicksItsAttackAndReleaseCoefficient)
             const auto expected = c.coefficient * c.envDb + (1.0f - c.coefficient) * c.targetDb;
             EXPECT_NEAR (runner.run.envDb, expected, 1.0e-6f + 1.0e-5f * std::abs (c.envDb - c.targetDb))
                 << c.what << " (" << kernels->name << ")";
+
+            // The coefficient itself, from the step: close to 0 dB a wrong one moves the envelope
+            // by less than the tolerance above.
+            const auto coefficient = (runner.run.envDb - c.targetDb) / (c.envDb - c.targetDb);
+            EXPECT_NEAR (coefficient, c.coefficient, 2.0e-6f) << c.what << " (" << kernels->name << ")";
         }
 }
 
