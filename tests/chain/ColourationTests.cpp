@@ -219,7 +219,11 @@ TEST (Colouration, ToneTiltsAroundEightHundredHertz)
     struct Case { float tone; float expectedOverBlend; } cases[] = {
         { 1.0f, 1.6f * a + 0.5f * (1.0f - a) },
         { -1.0f, 1.45f * (1.0f - a) + 0.55f * a },
+        { 0.005f, 0.995f + 0.005f * (1.6f * a + 0.5f * (1.0f - a)) },
+        { -0.005f, 0.995f + 0.005f * (1.45f * (1.0f - a) + 0.55f * a) },
+        // Within 0.001 of 0 the tilt is off.
         { 0.0005f, 1.0f },
+        { -0.0005f, 1.0f },
     };
 
     for (const auto& path : everyColourPath())

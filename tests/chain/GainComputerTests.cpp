@@ -195,6 +195,7 @@ TEST (GainComputer, StaticCurveMatchesTheKneeAndRatioAtListedLevels)
         { "FET knee 6 at threshold", -20.0f, 4.0f, 6.0f, 0.0f, -20.0f, -0.75f * 2.25f * 2.25f / 9.0f },
         // Hard knee: nothing at the threshold itself.
         { "hard knee at threshold", -15.0f, 4.0f, 0.0f, 0.0f, -15.0f, 0.0f },
+        { "hard knee just under", -15.0f, 4.0f, 0.0f, 0.0f, -15.0005f, 0.0f },
         { "hard knee just over", -15.0f, 4.0f, 0.0f, 0.0f, -14.0f, -0.75f },
         { "hard knee 20:1", -30.0f, 20.0f, 0.0f, 1.0f, -10.0f, -19.0f },
         // A weighted width of 0.001 dB or less is a hard knee too.
