@@ -238,7 +238,8 @@ struct ChainKernel
                  xsimd::any (optoRelease), xsimd::any (tubeRelease) };
     }
 
-    // Detector (stereo-linked peak of the middle band) and static gain curve.
+    // Detector (stereo-linked peak of the middle band) and static gain curve; the curve and the
+    // style weights are GainComputer.h's, which the automatic makeup computes with as well.
     static void detectAndTarget (ChainRun& r, ChainScratch& s, const float* const* mid, int np) noexcept
     {
         auto inPeak = B (r.blockInPeak);
