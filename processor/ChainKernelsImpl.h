@@ -16,6 +16,7 @@
 #endif
 
 #include "ChainKernels.h"
+#include "GainComputer.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -30,6 +31,7 @@ struct ChainKernel
     static_assert (Q::size == 4, "the crossovers need four lanes");
     using B = xsimd::batch<float, Arch>;
     using M = xsimd::batch_bool<float, Arch>;
+    using Weights = GainComputer::StyleWeights<B>;
     static constexpr int W = (int) B::size;
     static_assert (ChainRun::capacity % W == 0, "a run must hold whole batches");
 
@@ -220,33 +222,28 @@ struct ChainKernel
 
         for (int k = 0; k < np; k += W)
         {
-            const auto style = at (r.style, k);
-            const auto low = style <= B (1.0f);
-            const auto fet = xsimd::select (low, B (1.0f) - style, B (0.0f));
-            const auto opto = xsimd::select (low, style, B (2.0f) - style);
-            const auto tube = xsimd::select (style > B (1.0f), style - B (1.0f), B (0.0f));
-            store (s.fet + k, fet);
-            store (s.opto + k, opto);
-            store (s.tube + k, tube);
+            const auto w = Weights::fromStyle (at (r.style, k));
+            store (s.fet + k, w.fet);
+            store (s.opto + k, w.opto);
+            store (s.tube + k, w.tube);
 
-            anyFet = anyFet | (fet != B (0.0f));
-            anyOpto = anyOpto | (opto != B (0.0f));
-            anyTube = anyTube | (tube != B (0.0f));
-            optoRelease = optoRelease | (opto > B (0.001f));
-            tubeRelease = tubeRelease | (tube > B (0.001f));
+            anyFet = anyFet | (w.fet != B (0.0f));
+            anyOpto = anyOpto | (w.opto != B (0.0f));
+            anyTube = anyTube | (w.tube != B (0.0f));
+            optoRelease = optoRelease | (w.opto > B (0.001f));
+            tubeRelease = tubeRelease | (w.tube > B (0.001f));
         }
 
         return { xsimd::any (anyFet), xsimd::any (anyOpto), xsimd::any (anyTube),
                  xsimd::any (optoRelease), xsimd::any (tubeRelease) };
     }
 
-    // Detector (stereo-linked peak of the middle band) and static gain curve.
+    // Detector (stereo-linked peak of the middle band) and static gain curve; the curve and the
+    // style weights are GainComputer.h's, which the automatic makeup computes with as well.
     static void detectAndTarget (ChainRun& r, ChainScratch& s, const float* const* mid, int np) noexcept
     {
         auto inPeak = B (r.blockInPeak);
-        const auto threshold = B (r.thresholdDb);
-        const auto ratio = B (r.ratio);
-        const auto knee = B (r.kneeDb);
+        const GainComputer::Curve<B> curve { B (r.thresholdDb), B (r.ratio), B (r.kneeDb) };
 
         for (int k = 0; k < np; k += W)
         {
@@ -267,21 +264,8 @@ struct ChainKernel
 
             const auto levelDb = xsimd::select (peak > B (0.00001f), B (20.0f) * xsimd::log10 (peak), B (-100.0f));
 
-            const auto fet = load (s.fet + k), opto = load (s.opto + k), tube = load (s.tube + k);
-            const auto kneeWidth = knee * ((B (0.75f) * fet + B (1.15f) * opto) + B (1.5f) * tube);
-            const auto over = levelDb - threshold;
-            const auto effectiveRatio = ratio + B (0.25f) * tube * xsimd::max (over, B (0.0f));
-            const auto slope = B (1.0f) / effectiveRatio - B (1.0f);
-            const auto above = slope * over;
-
-            const auto halfKnee = kneeWidth / B (2.0f);
-            const auto intoKnee = over + halfKnee;
-            const auto inKnee = (intoKnee * intoKnee * slope) / (B (2.0f) * kneeWidth);
-            const auto soft = xsimd::select (levelDb <= threshold - halfKnee, B (0.0f),
-                                             xsimd::select (levelDb >= threshold + halfKnee, above, inKnee));
-            const auto hard = xsimd::select (levelDb > threshold, above, B (0.0f));
-
-            store (s.targetDb + k, xsimd::select (kneeWidth > B (0.001f), soft, hard));
+            const Weights w { load (s.fet + k), load (s.opto + k), load (s.tube + k) };
+            store (s.targetDb + k, curve.gainChangeDb (levelDb, w));
         }
 
         r.blockInPeak = largestLane (inPeak, r.blockInPeak);

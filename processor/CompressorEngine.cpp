@@ -1,4 +1,5 @@
 #include "CompressorEngine.h"
+#include "GainComputer.h"
 
 #include <array>
 
@@ -86,7 +87,8 @@ void CompressorEngine::updateAutoMakeup()
     if (! stale)
         return;
 
-    const auto w = StyleWeights::fromStyle (style);
+    const auto w = GainComputer::StyleWeights<float>::fromStyle (style);
+    const GainComputer::Curve<float> curve { thresholdDb, ratio, kneeDb };
     const auto& weights = autoMakeupWeights();
 
     float sum = 0.0f, total = 0.0f;
@@ -94,7 +96,7 @@ void CompressorEngine::updateAutoMakeup()
     for (int i = 0; i < autoMakeupPoints; ++i)
     {
         const auto weight = weights[(size_t) i];
-        sum = sum - gainChangeDb ((float) (i - 40), w) * weight;
+        sum = sum - curve.gainChangeDb ((float) (i - 40), w) * weight;
         total = total + weight;
     }
 

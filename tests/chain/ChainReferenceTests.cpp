@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/ChainKernelRunner.h"
 #include "helpers/ProcessorFixture.h"
 
 #include <cstdlib>
@@ -218,10 +219,9 @@ namespace
     // baseline kernels are checked on a machine that would pick wider ones.
     std::vector<const ChainKernels*> kernelSets()
     {
-        std::vector<const ChainKernels*> sets { &ChainKernels::forThisProcessor() };
-        if (sets.front() != &chainKernelsBaseline && ! recording())
-            sets.push_back (&chainKernelsBaseline);
-        return sets;
+        if (recording())
+            return { &ChainKernels::forThisProcessor() };
+        return ChainKernelRunner::everyKernelSet();
     }
 }
 

@@ -1,11 +1,101 @@
 #include <gtest/gtest.h>
 
+#include "helpers/ChainKernelRunner.h"
 #include "helpers/ProcessorFixture.h"
-#include "processor/CompressorEngine.h"
+#include "processor/GainComputer.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
 
 namespace
 {
     using P = QuorvaneAudioProcessor;
+    using Weights = GainComputer::StyleWeights<float>;
+
+    struct CurveSettings { float thresholdDb, ratio, kneeDb, style; };
+
+    // One place the gain computer is compiled: the style weights for a list of style values, and
+    // the target gain change for a list of levels in dB.
+    struct GainComputerPath
+    {
+        std::string name;
+        std::function<std::vector<Weights> (const std::vector<float>& styles)> weights;
+        std::function<std::vector<float> (const CurveSettings&, const std::vector<float>& levelsDb)> gainChangesDb;
+    };
+
+    // Per sample, through one set of kernels: a style ramp that moves through the styles, and a
+    // sample whose peak lies at each level (alternately positive and negative).
+    GainComputerPath kernelPath (const ChainKernels& kernels)
+    {
+        auto weights = [&kernels] (const std::vector<float>& styles)
+        {
+            ChainKernelRunner runner (kernels);
+            runner.style.perSample = styles;
+            runner.process ({ std::vector<float> (styles.size(), 0.0f) });
+
+            std::vector<Weights> w;
+            for (size_t i = 0; i < styles.size(); ++i)
+                w.push_back ({ runner.stages.fet[i], runner.stages.opto[i], runner.stages.tube[i] });
+            return w;
+        };
+
+        auto gainChanges = [&kernels] (const CurveSettings& s, const std::vector<float>& levelsDb)
+        {
+            ChainKernelRunner runner (kernels);
+            runner.run.thresholdDb = s.thresholdDb;
+            runner.run.ratio = s.ratio;
+            runner.run.kneeDb = s.kneeDb;
+            runner.style.value = s.style;
+
+            std::vector<float> samples;
+            for (size_t i = 0; i < levelsDb.size(); ++i)
+            {
+                const auto peak = (float) std::pow (10.0, (double) levelsDb[i] / 20.0);
+                samples.push_back (i % 2 == 0 ? peak : -peak);
+            }
+
+            runner.process ({ samples });
+            return runner.stages.targetDb;
+        };
+
+        return { std::string ("kernels ") + kernels.name, weights, gainChanges };
+    }
+
+    // At block rate, as the automatic makeup computes it from the level directly.
+    GainComputerPath automaticMakeupPath()
+    {
+        auto weights = [] (const std::vector<float>& styles)
+        {
+            std::vector<Weights> w;
+            for (auto style : styles)
+                w.push_back (Weights::fromStyle (style));
+            return w;
+        };
+
+        auto gainChanges = [] (const CurveSettings& s, const std::vector<float>& levelsDb)
+        {
+            const GainComputer::Curve<float> curve { s.thresholdDb, s.ratio, s.kneeDb };
+            const auto w = Weights::fromStyle (s.style);
+            std::vector<float> g;
+            for (auto level : levelsDb)
+                g.push_back (curve.gainChangeDb (level, w));
+            return g;
+        };
+
+        return { "automatic makeup", weights, gainChanges };
+    }
+
+    // Every place the one source is compiled: the kernels of each instruction set this processor
+    // runs, and the automatic makeup.
+    std::vector<GainComputerPath> everyPath()
+    {
+        std::vector<GainComputerPath> paths;
+        for (const auto* kernels : ChainKernelRunner::everyKernelSet())
+            paths.push_back (kernelPath (*kernels));
+        paths.push_back (automaticMakeupPath());
+        return paths;
+    }
 
     CompressorEngine engineWith (float thresholdDb, float ratio, float kneeDb)
     {
@@ -14,6 +104,19 @@ namespace
         e.ratio = ratio;
         e.kneeDb = kneeDb;
         return e;
+    }
+
+    // One level at every place of a run that is not a whole number of vectors, so that every lane
+    // and the run's tail compute it.
+    std::vector<float> everyLane (float levelDb) { return std::vector<float> (21, levelDb); }
+
+    // The first of the values that is not within tolerance of the expected one, or -1.
+    int firstOutside (const std::vector<float>& values, float expected, float tolerance)
+    {
+        for (size_t i = 0; i < values.size(); ++i)
+            if (! (std::abs (values[i] - expected) <= tolerance))
+                return (int) i;
+        return -1;
     }
 }
 
@@ -24,19 +127,31 @@ TEST (StyleBlend, WeightsFollowTheCircuitPositionsAndAlwaysSumToOne)
         { 1.5f, 0.0f, 0.5f, 0.5f }, { 2.0f, 0.0f, 0.0f, 1.0f }, { 0.25f, 0.75f, 0.25f, 0.0f },
     };
 
+    std::vector<float> styles;
     for (const auto& c : cases)
-    {
-        const auto w = StyleWeights::fromStyle (c.style);
-        EXPECT_FLOAT_EQ (w.fet, c.fet) << "style " << c.style;
-        EXPECT_FLOAT_EQ (w.opto, c.opto) << "style " << c.style;
-        EXPECT_FLOAT_EQ (w.tube, c.tube) << "style " << c.style;
-    }
+        styles.push_back (c.style);
 
+    std::vector<float> sweep;
     for (int i = 0; i <= 200; ++i)
+        sweep.push_back ((float) i * 0.01f);
+
+    for (const auto& path : everyPath())
     {
-        const auto w = StyleWeights::fromStyle ((float) i * 0.01f);
-        EXPECT_NEAR (w.fet + w.opto + w.tube, 1.0f, 1.0e-6f);
-        EXPECT_EQ (w.fet * w.tube, 0.0f) << "FET and TUBE never mix";
+        const auto w = path.weights (styles);
+        for (size_t i = 0; i < std::size (cases); ++i)
+        {
+            const auto& c = cases[i];
+            EXPECT_FLOAT_EQ (w[i].fet, c.fet) << "style " << c.style << " (" << path.name << ")";
+            EXPECT_FLOAT_EQ (w[i].opto, c.opto) << "style " << c.style << " (" << path.name << ")";
+            EXPECT_FLOAT_EQ (w[i].tube, c.tube) << "style " << c.style << " (" << path.name << ")";
+        }
+
+        const auto swept = path.weights (sweep);
+        for (size_t i = 0; i < sweep.size(); ++i)
+        {
+            EXPECT_NEAR (swept[i].fet + swept[i].opto + swept[i].tube, 1.0f, 1.0e-6f) << "style " << sweep[i] << " (" << path.name << ")";
+            EXPECT_EQ (swept[i].fet * swept[i].tube, 0.0f) << "FET and TUBE never mix (" << path.name << ")";
+        }
     }
 }
 
@@ -47,22 +162,23 @@ TEST (GainComputer, KneeWidthFollowsTheStyle)
         { 0.0f, 4.5f }, { 0.5f, 5.7f }, { 1.0f, 6.9f }, { 1.5f, 7.95f }, { 2.0f, 9.0f },
     };
 
-    auto e = engineWith (-20.0f, 4.0f, 6.0f);
+    for (const auto& path : everyPath())
+        for (const auto& c : cases)
+        {
+            const CurveSettings settings { -20.0f, 4.0f, 6.0f, c.style };
+            const auto w = Weights::fromStyle (c.style);
+            const auto half = c.widthDb / 2.0f;
+            const auto over = half + 0.05f;
+            const auto g = path.gainChangesDb (settings, { -20.0f - half - 0.01f, -20.0f - half + 0.05f, -20.0f + over });
 
-    for (const auto& c : cases)
-    {
-        const auto w = StyleWeights::fromStyle (c.style);
-        const auto half = c.widthDb / 2.0f;
+            EXPECT_EQ (g[0], 0.0f) << "below the knee, style " << c.style << " (" << path.name << ")";
+            EXPECT_LT (g[1], 0.0f) << "inside the knee, style " << c.style << " (" << path.name << ")";
 
-        EXPECT_EQ (e.gainChangeDb (-20.0f - half - 0.01f, w), 0.0f) << "below the knee, style " << c.style;
-        EXPECT_LT (e.gainChangeDb (-20.0f - half + 0.05f, w), 0.0f) << "inside the knee, style " << c.style;
-
-        // Above the knee the curve is the straight line of the (effective) ratio.
-        const auto over = half + 0.05f;
-        const auto effectiveRatio = 4.0f + 0.25f * w.tube * over;
-        EXPECT_NEAR (e.gainChangeDb (-20.0f + over, w), (1.0f / effectiveRatio - 1.0f) * over, 1.0e-5f)
-            << "above the knee, style " << c.style;
-    }
+            // Above the knee the curve is the straight line of the (effective) ratio.
+            const auto effectiveRatio = 4.0f + 0.25f * w.tube * over;
+            EXPECT_NEAR (g[2], (1.0f / effectiveRatio - 1.0f) * over, 1.0e-5f)
+                << "above the knee, style " << c.style << " (" << path.name << ")";
+        }
 }
 
 TEST (GainComputer, StaticCurveMatchesTheKneeAndRatioAtListedLevels)
@@ -79,6 +195,7 @@ TEST (GainComputer, StaticCurveMatchesTheKneeAndRatioAtListedLevels)
         { "FET knee 6 at threshold", -20.0f, 4.0f, 6.0f, 0.0f, -20.0f, -0.75f * 2.25f * 2.25f / 9.0f },
         // Hard knee: nothing at the threshold itself.
         { "hard knee at threshold", -15.0f, 4.0f, 0.0f, 0.0f, -15.0f, 0.0f },
+        { "hard knee just under", -15.0f, 4.0f, 0.0f, 0.0f, -15.0005f, 0.0f },
         { "hard knee just over", -15.0f, 4.0f, 0.0f, 0.0f, -14.0f, -0.75f },
         { "hard knee 20:1", -30.0f, 20.0f, 0.0f, 1.0f, -10.0f, -19.0f },
         // A weighted width of 0.001 dB or less is a hard knee too.
@@ -91,30 +208,36 @@ TEST (GainComputer, StaticCurveMatchesTheKneeAndRatioAtListedLevels)
         { "silence", -60.0f, 20.0f, 20.0f, 2.0f, -100.0f, 0.0f },
     };
 
-    for (const auto& c : cases)
-    {
-        auto e = engineWith (c.thresholdDb, c.ratio, c.kneeDb);
-        EXPECT_NEAR (e.gainChangeDb (c.levelDb, StyleWeights::fromStyle (c.style)), c.expectedDb, 1.0e-5f) << c.what;
-    }
+    for (const auto& path : everyPath())
+        for (const auto& c : cases)
+        {
+            const auto g = path.gainChangesDb ({ c.thresholdDb, c.ratio, c.kneeDb, c.style }, everyLane (c.levelDb));
+            const auto outside = firstOutside (g, c.expectedDb, 1.0e-5f);
+            EXPECT_EQ (outside, -1) << c.what << " (" << path.name << "): " << g[(size_t) std::max (outside, 0)]
+                                    << " at sample " << outside << ", expected " << c.expectedDb;
+        }
 }
 
 TEST (GainComputer, CurveIsContinuousAndNeverRisesWithLevel)
 {
-    for (auto style : { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f })
-        for (auto kneeDb : { 0.0f, 3.0f, 12.0f, 20.0f })
-        {
-            auto e = engineWith (-24.0f, 6.0f, kneeDb);
-            const auto w = StyleWeights::fromStyle (style);
-            auto previous = e.gainChangeDb (-60.0f, w);
+    std::vector<float> levels;
+    for (float level = -60.0f; level <= 0.0f; level += 0.01f)
+        levels.push_back (level);
 
-            for (float level = -60.0f; level <= 0.0f; level += 0.01f)
+    for (const auto& path : everyPath())
+        for (auto style : { 0.0f, 0.5f, 1.0f, 1.5f, 2.0f })
+            for (auto kneeDb : { 0.0f, 3.0f, 12.0f, 20.0f })
             {
-                const auto g = e.gainChangeDb (level, w);
-                EXPECT_LE (g, previous + 1.0e-5f) << "style " << style << " knee " << kneeDb << " at " << level;
-                EXPECT_LT (std::abs (g - previous), 0.02f) << "jump at " << level;
-                previous = g;
+                const auto g = path.gainChangesDb ({ -24.0f, 6.0f, kneeDb, style }, levels);
+                auto previous = g.front();
+
+                for (size_t i = 0; i < levels.size(); ++i)
+                {
+                    EXPECT_LE (g[i], previous + 1.0e-5f) << "style " << style << " knee " << kneeDb << " at " << levels[i] << " (" << path.name << ")";
+                    EXPECT_LT (std::abs (g[i] - previous), 0.02f) << "jump at " << levels[i] << " (" << path.name << ")";
+                    previous = g[i];
+                }
             }
-        }
 }
 
 TEST (Ballistics, EachCircuitPicksItsAttackAndReleaseCoefficient)
@@ -129,24 +252,39 @@ TEST (Ballistics, EachCircuitPicksItsAttackAndReleaseCoefficient)
         { "FET release", 0.0f, -10.0f, 0.0f, release },
         { "OPTO release from deep reduction", 1.0f, -10.0f, -2.0f, release },
         { "OPTO release within 0.001 dB of 0", 1.0f, -0.0004f, 0.0f, 0.6f * slowRelease + 0.4f * release },
+        { "OPTO release just past half of 0.001 dB from 0", 1.0f, -0.0006f, 0.0f, release },
+        { "OPTO release 0.002 dB from 0", 1.0f, -0.002f, 0.0f, release },
         { "TUBE release at -9 dB is 1 % slower", 2.0f, -9.0f, 0.0f, release * 1.01f },
         { "TUBE release at -18 dB is limited below 1", 2.0f, -18.0f, 0.0f, 0.99999f },
     };
 
-    for (const auto& c : cases)
-    {
-        CompressorEngine e;
-        e.attackCoef = attack;
-        e.fastAttackCoef = fastAttack;
-        e.releaseCoef = c.style == 2.0f && c.envDb <= -18.0f ? 0.999f : release; // 0.999 x 1.02 exceeds 1
-        e.slowReleaseCoef = slowRelease;
-        e.envDb = c.envDb;
+    for (const auto* kernels : ChainKernelRunner::everyKernelSet())
+        for (const auto& c : cases)
+        {
+            ChainKernelRunner runner (*kernels);
+            runner.run.attackCoef = attack;
+            runner.run.fastAttackCoef = fastAttack;
+            runner.run.releaseCoef = c.style == 2.0f && c.envDb <= -18.0f ? 0.999f : release; // 0.999 x 1.02 exceeds 1
+            runner.run.slowReleaseCoef = slowRelease;
+            runner.run.envDb = c.envDb;
+            runner.style.value = c.style;
 
-        e.applyBallistics (c.targetDb, StyleWeights::fromStyle (c.style));
+            // A ratio so large that the slope is -1, with a hard knee at the target: a full-scale
+            // sample then asks for exactly the target.
+            runner.run.thresholdDb = c.targetDb;
+            runner.run.ratio = 1.0e30f;
+            runner.process ({ { 1.0f } });
+            ASSERT_EQ (runner.stages.targetDb[0], c.targetDb) << c.what << " (" << kernels->name << ")";
 
-        const auto expected = c.coefficient * c.envDb + (1.0f - c.coefficient) * c.targetDb;
-        EXPECT_NEAR (e.envDb, expected, 1.0e-6f + 1.0e-5f * std::abs (c.envDb - c.targetDb)) << c.what;
-    }
+            const auto expected = c.coefficient * c.envDb + (1.0f - c.coefficient) * c.targetDb;
+            EXPECT_NEAR (runner.run.envDb, expected, 1.0e-6f + 1.0e-5f * std::abs (c.envDb - c.targetDb))
+                << c.what << " (" << kernels->name << ")";
+
+            // The coefficient itself, from the step: close to 0 dB a wrong one moves the envelope
+            // by less than the tolerance above.
+            const auto coefficient = (runner.run.envDb - c.targetDb) / (c.envDb - c.targetDb);
+            EXPECT_NEAR (coefficient, c.coefficient, 2.0e-6f) << c.what << " (" << kernels->name << ")";
+        }
 }
 
 TEST (Ballistics, CoefficientsFollowTheTimesAndTheirFloors)
