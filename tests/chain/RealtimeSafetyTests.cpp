@@ -49,7 +49,9 @@ TEST (RealtimeSafety, ProbeSeesAllocationsLocksAndSystemCalls)
     }
     EXPECT_EQ (seen.locks, 1);
     if (trapped)
+    {
         EXPECT_GE (seen.systemCalls, 1);
+    }
 }
 
 // A host automates every parameter between blocks of varying size (never above the prepared
