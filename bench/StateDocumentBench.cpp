@@ -93,6 +93,19 @@ namespace
         return s + "]><Parameters><PARAM id=\"threshold\" value=\"-20.0\" note=\"&x;\"/></Parameters>";
     }
 
+    // 960 attributes with 128-byte names alike but for their ends and 900-byte values (991,425
+    // bytes): taken by readers with no bound on names and values together, and slow to load.
+    std::string longAttributesDocument()
+    {
+        std::string s = "<Parameters><PARAM id=\"threshold\" value=\"-40\"";
+        for (int i = 0; i < 960; ++i)
+        {
+            auto end = std::to_string (i);
+            s += " " + std::string (128 - end.size(), 'n') + end + "=\"" + std::string (900, 'v') + "\"";
+        }
+        return s + "/></Parameters>";
+    }
+
     std::string genuineDocument()
     {
         QuorvaneAudioProcessor p;
@@ -269,6 +282,7 @@ int main (int argc, char** argv)
     report ("hostile: 45,000 attributes", hostileDocument(), folder, hostileRepetitions);
     report ("hostile: 100,000 references", referencesDocument (100000, 0), folder, hostileRepetitions);
     report ("hostile: DTD, 20,000 tokens", dtdDocument (20000), folder, hostileRepetitions);
+    report ("960 attributes, 128-byte names, 900-byte values", longAttributesDocument(), folder, hostileRepetitions);
 
     if (argc > 3 && juce::String (argv[3]) == "--hostile-only")
         return 0;
