@@ -818,14 +818,7 @@ TEST_F (PresetFixture, MalformedUtf8IsRefusedOnEveryReadPathAndWellFormedTextSav
 
         // And so does the host's state.
         QuorvaneAudioProcessor host;
-        juce::MemoryBlock blob;
-        {
-            juce::MemoryOutputStream out (blob, false);
-            out.writeInt (0x21324356);
-            out.writeInt ((int) document.size());
-            out.write (document.data(), document.size());
-            out.writeByte (0);
-        }
+        const auto blob = hostBlobOf (document);
         host.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (host.apvts.getRawParameterValue ("threshold")->load(), c.accepted && ! namesInTag ? -40.0f : -15.0f);
         EXPECT_EQ (host.apvts.state.getChild (0).hasProperty ("note"), c.accepted && ! namesInTag);
