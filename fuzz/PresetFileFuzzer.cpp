@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto imported = timed ("importPresetFile", [&] { return presets.importPresetFile (input); });
     checkInRange (*processor, "after the import");
 
+    if (std::getenv ("QUORVANE_FUZZ_VERBOSE") != nullptr)
+        std::fprintf (stderr, "  %s\n", imported ? "imported" : "refused");
+
     if (! imported)
     {
         checkSame ("a refused import changed values", before, valuesOf (*processor));

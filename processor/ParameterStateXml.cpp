@@ -340,21 +340,34 @@ namespace ParameterStateXml
         // Whatever is taken here is written out again by every later host or preset save, and must
         // be read back from it. The written text can outgrow the document: the writer adds the
         // declaration, escapes some characters into longer text and writes the children appended
-        // above. So the state is measured as it would be written, with room for every parameter to
-        // gain a value written in full later ( value="-15.30000019073486" and the like).
-        constexpr juce::int64 roomPerParameter = 40;
-        const auto numParameters = (juce::int64) apvts.processor.getParameters().size();
-        const auto written = tree.createXml();
+        // above, and a parameter's value is written in full once it changes
+        // ( value="-15.30000019073486" and the like). So the state is measured as it would be
+        // written with every value of a parameter at full length. A save then never measures more
+        // than the state it came from, so what one load takes every later load takes again.
+        // A short value is padded rather than replaced, so that what it costs as written (its
+        // escapes) still counts.
+        constexpr int longestWrittenValue = 24;
+        auto widest = tree.createCopy();
+
+        for (auto child : widest)
+        {
+            if (apvts.getParameter (child.getProperty ("id").toString()) == nullptr)
+                continue;
+
+            const auto text = child.getProperty ("value").toString();
+            if (const auto bytes = (int) text.getNumBytesAsUTF8(); bytes < longestWrittenValue)
+                child.setProperty ("value", text + juce::String::repeatedString ("0", longestWrittenValue - bytes), nullptr);
+        }
+
+        const auto written = widest.createXml();
 
         if (written == nullptr)
             return false;
 
         WrittenMeasure measure;
         written->writeTo (measure, juce::XmlElement::TextFormat());
-        measure.markup.equalsSigns += numParameters;
 
-        if (measure.bytes + roomPerParameter * numParameters > maximumBytes || ! measure.markup.withinBounds()
-            || contentBytesOf (tree) + roomPerParameter * numParameters > maximumContentBytes)
+        if (measure.bytes > maximumBytes || ! measure.markup.withinBounds() || contentBytesOf (widest) > maximumContentBytes)
             return false;
 
         apvts.replaceState (tree);

@@ -883,3 +883,42 @@ TEST_F (PresetFixture, Utf16FilesAreReadStrictly)
     EXPECT_FALSE (presets().importPresetFile (file));
     EXPECT_FLOAT_EQ (value ("knee"), 3.0f);
 }
+
+// A document close to the bound on names and values, whose values are short ("1"): once the
+// parameters change, every save writes them in full ("-15.30000019073486"). The state it left
+// must still load from every such save (a fuzzing run found one that loaded, saved, and was then
+// refused). The preset is saved after every parameter changed, and loaded again.
+TEST_F (PresetFixture, DocumentsNearTheContentBoundLoadAgainAfterEveryValueWasWrittenInFull)
+{
+    std::vector<juce::String> ids;
+    for (auto* p : processor->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ids.push_back (ranged->getParameterID());
+
+    std::string children;
+    for (const auto& id : ids)
+        children += "<PARAM id=\"" + id.toStdString() + "\" value=\"1\"/>";
+
+    int taken = 0;
+    for (int pad = ParameterStateXml::maximumContentBytes - 1600; pad < ParameterStateXml::maximumContentBytes; pad += 11)
+    {
+        SCOPED_TRACE (pad);
+        presets().loadFactoryPreset (0);
+        const auto text = "<Parameters><Note text=\"" + std::string ((size_t) pad, 'n') + "\"/>" + children + "</Parameters>";
+        if (! presets().importPresetFile (writeBytes (home.folder().getChildFile ("near.xml"), text)))
+            continue;
+
+        ++taken;
+        for (auto* p : processor->getParameters())
+            p->setValueNotifyingHost (0.3137f);
+
+        const auto changed = allValues();
+        ASSERT_TRUE (presets().saveUserPreset ("Near"));
+        const auto savedIndex = presets().currentIndex;
+        presets().loadFactoryPreset (1);
+        ASSERT_TRUE (presets().loadUserPreset (savedIndex));
+        EXPECT_EQ (allValues(), changed);
+    }
+
+    EXPECT_GT (taken, 0);
+}

@@ -343,10 +343,16 @@ namespace
             // character that needs escaping as a reference, past the bounds. (The documents here
             // stay far below the size bound.)
             const auto numParameters = (long) parameters.size();
+            // Every child naming a parameter may later be written with a value in full (24 bytes
+            // at the most), one that lacks "value" with one more '='.
+            long namingChildren = 0;
+            for (auto* child : xml->getChildIterator())
+                namingChildren += parameters.count (child->getStringAttribute ("id")) > 0 ? 1 : 0;
+
             e.mayKeep = tagEnds + 1 + numParameters > ParameterStateXml::maximumTagEnds
-                        || equalsSigns + 2 + 3 * numParameters > ParameterStateXml::maximumAttributes
+                        || equalsSigns + 2 + 3 * numParameters + namingChildren > ParameterStateXml::maximumAttributes
                         || referencesWhenWritten (*xml) > ParameterStateXml::maximumReferences
-                        || contentBytes (*xml) + 40 * numParameters > ParameterStateXml::maximumContentBytes;
+                        || contentBytes (*xml) + 40 * numParameters + 24 * namingChildren > ParameterStateXml::maximumContentBytes;
             e.applied = before;
 
             // The last child naming a parameter decides its value; a child without "value" restores the default.
