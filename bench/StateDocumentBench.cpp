@@ -93,7 +93,7 @@ namespace
         return s + "]><Parameters><PARAM id=\"threshold\" value=\"-20.0\" note=\"&x;\"/></Parameters>";
     }
 
-    // 960 attributes with 128-byte names alike but for their ends and 900-byte values (991,425
+    // 960 attributes with 128-byte names alike but for their ends and 900-byte values (990,780
     // bytes): taken by readers with no bound on names and values together, and slow to load.
     std::string longAttributesDocument()
     {
