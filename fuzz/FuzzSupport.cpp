@@ -11,7 +11,11 @@ namespace FuzzSupport
         // Never torn down: the fuzzer ends the process from anywhere.
         static const bool started = []
         {
-            const char* base = ::access ("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+            // fuzz/run names a folder of its own (libFuzzer ends some processes without running
+            // destructors, and removes nothing they leave).
+            const char* base = std::getenv ("QUORVANE_FUZZ_SCRATCH");
+            if (base == nullptr || *base == 0)
+                base = ::access ("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
             std::string pattern = std::string (base) + "/quorvane-fuzz-XXXXXX";
             if (::mkdtemp (pattern.data()) == nullptr || ::setenv ("HOME", pattern.c_str(), 1) != 0)
                 std::abort();
