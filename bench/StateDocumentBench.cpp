@@ -1,5 +1,6 @@
 #include <juce_events/juce_events.h>
 
+#include "processor/ParameterStateXml.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <algorithm>
@@ -7,14 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 // Times what a host and a user do with one state document: import it as a preset file, save the
-// project (getStateInformation), save a user preset, and reopen the project (setStateInformation
-// into a new instance). Run on its own, pinned to one core:
-//   taskset -c 3 build-test/bench/QuorvaneStateBench [repetitions [hostile repetitions [--hostile-only]]]
+// project (getStateInformation), save a user preset, load that preset again, and reopen the project
+// (setStateInformation into a new instance). Run on its own, pinned to one core:
+//   taskset -c 6 build-test/bench/QuorvaneStateBench [repetitions [hostile repetitions [--hostile-only]]]
 // It prints milliseconds (medians) per document, with a genuine 20-parameter state as the
-// reference measured in the same run.
+// reference measured in the same run. The last line names the slowest accepted document: the
+// largest of each shape the reader takes, filled up to the size bound with a comment, text
+// between elements or blanks (dropped at the load, but read).
 namespace
 {
     using Clock = std::chrono::steady_clock;
@@ -59,12 +63,12 @@ namespace
 
     const char* const header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-    // One PARAM element with 100,000 attributes: under 1 MiB, and no check of the reader but the
-    // attribute bound stops it.
+    // One PARAM element with 45,000 attributes: under the size bound, and no check of the reader
+    // but the attribute bound stops it.
     std::string hostileDocument()
     {
         std::string s = std::string (header) + "<Parameters>\n  <PARAM id=\"threshold\" value=\"-20.0\"";
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < 45000; ++i)
             s += " a" + base36 (i) + "=\"1\"";
         return s + "/>\n</Parameters>\n";
     }
@@ -87,6 +91,19 @@ namespace
         for (int i = 0; i < numTokens; ++i)
             s += "%a; ";
         return s + "]><Parameters><PARAM id=\"threshold\" value=\"-20.0\" note=\"&x;\"/></Parameters>";
+    }
+
+    // 960 attributes with 128-byte names alike but for their ends and 900-byte values (990,780
+    // bytes): taken by readers with no bound on names and values together, and slow to load.
+    std::string longAttributesDocument()
+    {
+        std::string s = "<Parameters><PARAM id=\"threshold\" value=\"-40\"";
+        for (int i = 0; i < 960; ++i)
+        {
+            auto end = std::to_string (i);
+            s += " " + std::string (128 - end.size(), 'n') + end + "=\"" + std::string (900, 'v') + "\"";
+        }
+        return s + "/></Parameters>";
     }
 
     std::string genuineDocument()
@@ -124,6 +141,20 @@ namespace
         return s + "<PARAM id=\"threshold\" value=\"-20.0\"/></Parameters>";
     }
 
+    // As many names of the longest length the reader takes as the bound on names and values allows
+    // (padding is the bytes they take), alike but for their last characters.
+    std::string longNamesShape (int padding)
+    {
+        const auto nameLength = (size_t) ParameterStateXml::maximumNameBytes;
+        std::string s = "<Parameters><PARAM id=\"threshold\" value=\"-40.0\"";
+        for (int i = 0; i < padding / (int) nameLength; ++i)
+        {
+            const auto end = base36 (i);
+            s += " " + std::string (nameLength - end.size(), 'n') + end + "=\"\"";
+        }
+        return s + "/></Parameters>";
+    }
+
     std::string valueShape (int padding)
     {
         return "<Parameters><PARAM id=\"threshold\" value=\"-20.0\" note=\"" + std::string ((size_t) padding, 'v') + "\"/></Parameters>";
@@ -131,8 +162,8 @@ namespace
 
     struct Timings
     {
-        std::vector<double> import, hostSave, presetSave, reopen;
-        bool accepted = false, presetSaved = false;
+        std::vector<double> import, hostSave, presetSave, load, reopen;
+        bool accepted = false, presetSaved = false, presetLoaded = false;
         size_t blobBytes = 0;
     };
 
@@ -156,22 +187,47 @@ namespace
         t.presetSaved = p.presetManager.saveUserPreset ("Bench");
         t.presetSave.push_back (msSince (start));
 
+        const auto savedIndex = p.presetManager.currentIndex;
+        p.presetManager.loadFactoryPreset (1);
+        start = Clock::now();
+        t.presetLoaded = t.presetSaved && p.presetManager.loadUserPreset (savedIndex);
+        t.load.push_back (msSince (start));
+
         QuorvaneAudioProcessor reopened;
         start = Clock::now();
         reopened.setStateInformation (blob.getData(), (int) blob.getSize());
         t.reopen.push_back (msSince (start));
     }
 
-    void report (const char* name, const std::string& text, const juce::File& folder, int repetitions)
+    // The slowest of a document's operations (medians), in ms.
+    double report (const std::string& name, const std::string& text, const juce::File& folder, int repetitions)
     {
         Timings t;
         for (int i = 0; i < repetitions; ++i)
             runOnce (text, folder, t);
 
-        std::printf ("%-34s %8zu bytes  %-8s import %9.3f  host save %9.3f  preset save %9.3f (%s)  reopen %9.3f ms  blob %zu bytes\n",
-                     name, text.size(), t.accepted ? "accepted" : "refused", median (t.import), median (t.hostSave),
-                     median (t.presetSave), t.presetSaved ? "written" : "refused", median (t.reopen), t.blobBytes);
+        std::printf ("%-58s %8zu bytes  %-8s import %7.3f  host save %7.3f  preset save %7.3f (%s)  load %7.3f (%s)  reopen %7.3f ms  blob %zu bytes\n",
+                     name.c_str(), text.size(), t.accepted ? "accepted" : "refused", median (t.import), median (t.hostSave),
+                     median (t.presetSave), t.presetSaved ? "written" : "refused", median (t.load),
+                     t.presetLoaded ? "loaded" : "refused", median (t.reopen), t.blobBytes);
         std::fflush (stdout);
+        return std::max ({ median (t.import), median (t.hostSave), median (t.presetSave), median (t.load), median (t.reopen) });
+    }
+
+    // The document filled up to the size bound just before its root's closing tag.
+    enum class Filler { comment, text, blanks };
+
+    std::string filled (std::string document, Filler filler)
+    {
+        const auto close = document.rfind ("</");
+        const auto room = (size_t) ParameterStateXml::maximumBytes - document.size();
+        switch (filler)
+        {
+            case Filler::comment: document.insert (close, "<!--" + std::string (room - 7, 'c') + "-->"); break;
+            case Filler::text:    document.insert (close, std::string (room, 't')); break;
+            case Filler::blanks:  document.insert (close, std::string (room, ' ')); break;
+        }
+        return document;
     }
 
     // The largest padding the reader still takes for a shape (it is taken at 0).
@@ -223,9 +279,10 @@ int main (int argc, char** argv)
     const auto folder = home.folder;
 
     report ("genuine state (reference)", genuineDocument(), folder, repetitions);
-    report ("hostile: 100,000 attributes", hostileDocument(), folder, hostileRepetitions);
-    report ("hostile: 200,000 references", referencesDocument (200000, 0), folder, hostileRepetitions);
+    report ("hostile: 45,000 attributes", hostileDocument(), folder, hostileRepetitions);
+    report ("hostile: 100,000 references", referencesDocument (100000, 0), folder, hostileRepetitions);
     report ("hostile: DTD, 20,000 tokens", dtdDocument (20000), folder, hostileRepetitions);
+    report ("960 attributes, 128-byte names, 900-byte values", longAttributesDocument(), folder, hostileRepetitions);
 
     if (argc > 3 && juce::String (argv[3]) == "--hostile-only")
         return 0;
@@ -242,13 +299,29 @@ int main (int argc, char** argv)
         [numAttributes] (int padding) { return attributesShape (numAttributes, padding); },
         [numChildren] (int padding) { return elementsShape (numChildren, padding); },
         valueShape,
+        longNamesShape,
         [numReferences] (int padding) { return referencesDocument (numReferences, padding); },
     };
-    const char* const names[] = { "largest: most attributes", "largest: most children", "largest: one long value",
+    const char* const names[] = { "largest: most attributes", "largest: most children", "largest: one long value", "largest: longest names",
                                   "largest: most references" };
 
-    for (size_t i = 0; i < std::size (shapes); ++i)
-        report (names[i], shapes[i] (largestAccepted (shapes[i], folder)), folder, repetitions);
+    const std::pair<Filler, const char*> fillers[] = { { Filler::comment, "comment" }, { Filler::text, "text" }, { Filler::blanks, "blanks" } };
+    double slowest = 0.0;
+    std::string slowestName;
 
+    for (size_t i = 0; i < std::size (shapes); ++i)
+    {
+        const auto document = shapes[i] (largestAccepted (shapes[i], folder));
+        report (names[i], document, folder, repetitions);
+
+        for (const auto& [filler, fillerName] : fillers)
+        {
+            const auto name = std::string (names[i]) + ", " + fillerName + " to the size bound";
+            if (const auto ms = report (name, filled (document, filler), folder, repetitions); ms > slowest)
+                std::tie (slowest, slowestName) = std::tie (ms, name);
+        }
+    }
+
+    std::printf ("slowest accepted document: %s, %.3f ms (its slowest operation)\n", slowestName.c_str(), slowest);
     return 0;
 }

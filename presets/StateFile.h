@@ -9,8 +9,9 @@
 namespace StateFile
 {
     // The document in file, or null when file is no regular file (folders, pipes and devices would
-    // block or never end), is larger than the bound, cannot be read completely, is neither valid
-    // UTF-8 nor marked as UTF-16, or holds no acceptable XML (see ParameterStateXml::parse).
+    // block or never end), is empty or larger than the bound, cannot be read completely, is neither
+    // well-formed UTF-8 without zero bytes nor well-formed UTF-16 after a byte order mark, or holds
+    // no acceptable XML (see ParameterStateXml::parse).
     std::unique_ptr<juce::XmlElement> read (const juce::File& file);
 
     // Writes xml as ParameterStateXml::fileText to a temporary sibling of target, then moves it onto

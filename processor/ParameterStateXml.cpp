@@ -92,21 +92,51 @@ namespace
 
     // The value tree pools every tag and attribute name, and each lookup in the pool compares
     // names character by character, so long names that share a long beginning make every later
-    // conversion of the state slow.
-    bool hasShortNames (const juce::XmlElement& element)
+    // conversion of the state slow. Everything else an element keeps (its values) is copied and
+    // escaped by every save, so the names and values together are bounded as well.
+    bool withinNameAndContentBounds (const juce::XmlElement& element, juce::int64& contentBytes)
     {
-        if (element.getTagName().getNumBytesAsUTF8() > (size_t) ParameterStateXml::maximumNameBytes)
+        const auto nameBytes = [] (const juce::String& name) { return (juce::int64) name.getNumBytesAsUTF8(); };
+
+        if (nameBytes (element.getTagName()) > ParameterStateXml::maximumNameBytes)
             return false;
 
+        contentBytes += nameBytes (element.getTagName());
+
         for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (element.getAttributeName (i).getNumBytesAsUTF8() > (size_t) ParameterStateXml::maximumNameBytes)
+        {
+            const auto name = nameBytes (element.getAttributeName (i));
+            if (name > ParameterStateXml::maximumNameBytes)
                 return false;
 
+            contentBytes += name + nameBytes (element.getAttributeValue (i));
+        }
+
+        if (contentBytes > ParameterStateXml::maximumContentBytes)
+            return false;
+
         for (auto* child : element.getChildIterator())
-            if (! child->isTextElement() && ! hasShortNames (*child))
+            if (! child->isTextElement() && ! withinNameAndContentBounds (*child, contentBytes))
                 return false;
 
         return true;
+    }
+
+    // The same measure for a value tree: its type, property names and values as text.
+    juce::int64 contentBytesOf (const juce::ValueTree& tree)
+    {
+        auto bytes = (juce::int64) tree.getType().toString().getNumBytesAsUTF8();
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+            bytes += (juce::int64) (name.toString().getNumBytesAsUTF8() + tree[name].toString().getNumBytesAsUTF8());
+        }
+
+        for (const auto& child : tree)
+            bytes += contentBytesOf (child);
+
+        return bytes;
     }
 
     bool contains (const char* begin, const char* end, std::string_view piece)
@@ -117,40 +147,43 @@ namespace
 
 namespace ParameterStateXml
 {
-    juce::String textFromUtf8 (const char* bytes, size_t numBytes)
+    bool isWellFormedUtf8 (const char* bytes, size_t numBytes)
     {
         const auto* s = reinterpret_cast<const unsigned char*> (bytes);
         const auto* end = s + numBytes;
-        juce::MemoryOutputStream out (numBytes + 16);
 
-        while (s < end && *s != 0)
+        while (s < end)
         {
-            // Plain ASCII, by far the most of any state, is copied in runs.
-            const auto* run = s;
-            while (s < end && *s != 0 && *s < 0x80)
+            // Plain ASCII, by far the most of any state, is passed over in runs.
+            while (s < end && *s < 0x80)
                 ++s;
-            out.write (run, (size_t) (s - run));
 
-            if (s == end || *s == 0)
+            if (s == end)
                 break;
 
             // A sequence cut off by the end of the bytes is as broken as any other.
             std::array<unsigned char, 4> window {};
             std::copy (s, s + std::min<std::ptrdiff_t> (4, end - s), window.begin());
 
-            if (const auto length = sequenceLength (window.data()); length > 0)
-            {
-                out.write (s, (size_t) length);
-                s += length;
-            }
-            else
-            {
-                out.write ("\xef\xbf\xbd", 3);
-                ++s;
-            }
+            const auto length = sequenceLength (window.data());
+            if (length == 0 || length > end - s)
+                return false;
+
+            s += length;
         }
 
-        return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) out.getDataSize());
+        return true;
+    }
+
+    juce::String textFromUtf8 (const char* bytes, size_t numBytes)
+    {
+        const auto length = numBytes == 0 ? size_t { 0 }
+                                          : (size_t) (std::find (bytes, bytes + numBytes, '\0') - bytes);
+
+        if (length == 0 || ! isWellFormedUtf8 (bytes, length))
+            return {};
+
+        return juce::String::fromUTF8 (bytes, (int) length);
     }
 
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -183,7 +216,8 @@ namespace ParameterStateXml
         juce::XmlDocument document (text + " ");
         auto xml = document.getDocumentElement();
 
-        if (xml == nullptr || ! hasShortNames (*xml))
+        juce::int64 contentBytes = 0;
+        if (xml == nullptr || ! withinNameAndContentBounds (*xml, contentBytes))
             return {};
 
         return xml;
@@ -197,6 +231,51 @@ namespace ParameterStateXml
             xml.writeTo (out, juce::XmlElement::TextFormat());
         }
         return text;
+    }
+
+    juce::String readableValueText (const juce::String& text)
+    {
+        // Walks the text as the framework's reader does (juce::CharacterFunctions::readDoubleValue).
+        auto p = text.getCharPointer().findEndOfWhitespace();
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        if ((*p == 'n' || *p == 'N') && (p[1] == 'a' || p[1] == 'A') && (p[2] == 'n' || p[2] == 'N'))
+            return "0";
+
+        // The reader looks for an exponent only after at least one digit.
+        bool digits = false, point = false;
+        for (;; ++p)
+        {
+            if (p.isDigit())
+                digits = true;
+            else if (*p == '.' && ! point)
+                point = true;
+            else
+                break;
+        }
+
+        if (! digits || (*p != 'e' && *p != 'E'))
+            return text;
+
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        while (*p == '0')
+            ++p;
+
+        const auto* first = p.getAddress();
+        while (p.isDigit())
+            ++p;
+
+        constexpr std::ptrdiff_t longestExponent = 9;
+        if (p.getAddress() - first <= longestExponent)
+            return text;
+
+        const auto* begin = text.toRawUTF8();
+        return juce::String::fromUTF8 (begin, (int) (first - begin)) + "999999999" + juce::String (p);
     }
 
     bool hasParameterRoot (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& apvts)
@@ -234,10 +313,10 @@ namespace ParameterStateXml
                     child.setProperty (name, value, nullptr);
             }
 
-            // "nan" reads as a number that no clamping brings into range; like any other text that
-            // is no number, it reads as 0.
-            if (std::isnan ((double) child.getProperty ("value")))
-                child.setProperty ("value", "0", nullptr);
+            // The framework's tree reads each value as a number whenever it loads or saves the state.
+            if (child.hasProperty ("value"))
+                if (const auto text = child.getProperty ("value").toString(), readable = readableValueText (text); readable != text)
+                    child.setProperty ("value", readable, nullptr);
         }
 
         // The framework would reset a parameter the document lacks to its default; it keeps its
@@ -261,20 +340,34 @@ namespace ParameterStateXml
         // Whatever is taken here is written out again by every later host or preset save, and must
         // be read back from it. The written text can outgrow the document: the writer adds the
         // declaration, escapes some characters into longer text and writes the children appended
-        // above. So the state is measured as it would be written, with room for every parameter to
-        // gain a value written in full later ( value="-15.30000019073486" and the like).
-        constexpr juce::int64 roomPerParameter = 40;
-        const auto numParameters = (juce::int64) apvts.processor.getParameters().size();
-        const auto written = tree.createXml();
+        // above, and a parameter's value is written in full once it changes
+        // ( value="-15.30000019073486" and the like). So the state is measured as it would be
+        // written with every value of a parameter at full length. A save then never measures more
+        // than the state it came from, so what one load takes every later load takes again.
+        // A short value is padded rather than replaced, so that what it costs as written (its
+        // escapes) still counts.
+        constexpr int longestWrittenValue = 24;
+        auto widest = tree.createCopy();
+
+        for (auto child : widest)
+        {
+            if (apvts.getParameter (child.getProperty ("id").toString()) == nullptr)
+                continue;
+
+            const auto text = child.getProperty ("value").toString();
+            if (const auto bytes = (int) text.getNumBytesAsUTF8(); bytes < longestWrittenValue)
+                child.setProperty ("value", text + juce::String::repeatedString ("0", longestWrittenValue - bytes), nullptr);
+        }
+
+        const auto written = widest.createXml();
 
         if (written == nullptr)
             return false;
 
         WrittenMeasure measure;
         written->writeTo (measure, juce::XmlElement::TextFormat());
-        measure.markup.equalsSigns += numParameters;
 
-        if (measure.bytes + roomPerParameter * numParameters > maximumBytes || ! measure.markup.withinBounds())
+        if (measure.bytes > maximumBytes || ! measure.markup.withinBounds() || contentBytesOf (widest) > maximumContentBytes)
             return false;
 
         apvts.replaceState (tree);

@@ -54,6 +54,19 @@ protected:
         return file;
     }
 
+    // A host state blob holding the document's bytes as they stand.
+    static juce::MemoryBlock hostBlobOf (const std::string& document)
+    {
+        juce::MemoryBlock blob;
+        juce::MemoryOutputStream out (blob, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) document.size());
+        out.write (document.data(), document.size());
+        out.writeByte (0);
+        out.flush();
+        return blob;
+    }
+
     // A parameter state document holding only the given values, as another instance might have saved it.
     static juce::String stateText (std::initializer_list<std::pair<const char*, const char*>> values,
                                    const juce::String& rootTag = "Parameters")

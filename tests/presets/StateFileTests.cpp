@@ -351,8 +351,8 @@ TEST_F (PresetFixture, HostileFilesAreRefusedInBoundedTimeAndMemory)
     }
 
     juce::String deep = "<Parameters>";
-    for (int i = 0; i < 100000; ++i) deep << "<a>";
-    for (int i = 0; i < 100000; ++i) deep << "</a>";
+    for (int i = 0; i < 60000; ++i) deep << "<a>";
+    for (int i = 0; i < 60000; ++i) deep << "</a>";
     deep << "<PARAM id=\"threshold\" value=\"-40\"/></Parameters>";
 
     juce::String laughs = "<?xml version=\"1.0\"?>\n<!DOCTYPE Parameters [\n<!ENTITY lol \"lol\">\n";
@@ -367,7 +367,7 @@ TEST_F (PresetFixture, HostileFilesAreRefusedInBoundedTimeAndMemory)
 
     struct Case { const char* what; juce::File file; } cases[] = {
         { "40 MB file", huge },
-        { "100000 nested elements", writeText (dir.getChildFile ("deep.qvnpreset"), deep) },
+        { "60000 nested elements", writeText (dir.getChildFile ("deep.qvnpreset"), deep) },
         { "nested entity expansion", writeText (dir.getChildFile ("laughs.qvnpreset"), laughs) },
     };
 
@@ -389,12 +389,12 @@ TEST_F (PresetFixture, HostileFilesAreRefusedInBoundedTimeAndMemory)
     EXPECT_LT (peakResidentKb() - peakBefore, 100 * 1024);
 }
 
-TEST_F (PresetFixture, FilesUpToOneMegabyteAreReadAndLargerOnesRefusedUnread)
+TEST_F (PresetFixture, FilesUpToTheSizeBoundAreReadAndLargerOnesRefusedUnread)
 {
     // A valid state padded with a comment to exactly the limit still loads.
     const std::string head = "<Parameters><PARAM id=\"threshold\" value=\"-40\"/><!--";
     const std::string tail = "--></Parameters>";
-    const auto limit = (size_t) (1024 * 1024);
+    const auto limit = (size_t) ParameterStateXml::maximumBytes;
     const auto file = writeBytes (presetsDir().getChildFile ("big.qvnpreset"),
                                   head + std::string (limit - head.size() - tail.size(), 'c') + tail);
     ASSERT_EQ (file.getSize(), (juce::int64) limit);
@@ -493,12 +493,12 @@ TEST_F (PresetFixture, SavingAndLoadingOnePresetFileTakesMilliseconds)
 }
 
 //==============================================================================
-// One element with 100,000 attributes passes every other check of the reader. Taken into the state,
+// One element with 40,000 attributes (100,000 when files could be twice as large) passes every other check of the reader. Taken into the state,
 // it froze the message thread for seconds on import and for far longer on every later save.
 TEST_F (PresetFixture, DocumentWithTooManyAttributesIsRefusedWithoutStallingImportOrSaves)
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>\n  <PARAM id=\"threshold\" value=\"-40\"";
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 40000; ++i)
         text += " a" + std::to_string (i) + "=\"\"";
     text += "/>\n</Parameters>\n";
     ASSERT_LT (text.size(), (size_t) ParameterStateXml::maximumBytes);
@@ -524,17 +524,20 @@ TEST_F (PresetFixture, DocumentWithTooManyAttributesIsRefusedWithoutStallingImpo
     EXPECT_LT (millisecondsSince (start), 1000.0);
 }
 
-// The slowest document the reader takes: as many attributes as it allows, with names as long as
-// it allows, all alike but for their ends, and values filling the size bound. Loading it and saving
-// the state it leaves takes milliseconds (the bench measures them); this guards against any step
+// The slowest document the reader takes: nearly as many attributes as it allows, with names as
+// long as it allows, all alike but for their ends, values filling the bound on names and values,
+// and text between elements (read, then dropped) up to the size bound. Loading it and saving the
+// state it leaves takes milliseconds (the bench measures them); this guards against any step
 // growing with the square of the attribute count again.
 TEST_F (PresetFixture, LargestDocumentsTheReaderTakesLoadAndSaveQuickly)
 {
     std::string text = "<Parameters><PARAM id=\"threshold\" value=\"-40\"";
-    for (int i = 0; i < 960; ++i)
+    for (int i = 0; i < 180; ++i)
         text += " " + std::string ((size_t) ParameterStateXml::maximumNameBytes - 8, 'n') + juce::String::formatted ("%08d", i).toStdString()
-                + "=\"" + std::string (940, 'v') + "\"";
-    text += "/></Parameters>";
+                + "=\"" + std::string (40, 'v') + "\"";
+    text += "/>";
+    text += std::string ((size_t) ParameterStateXml::maximumBytes - text.size() - 13, 't') + "</Parameters>";
+    ASSERT_EQ (text.size(), (size_t) ParameterStateXml::maximumBytes);
     const auto file = writeBytes (home.folder().getChildFile ("Largest.xml"), text);
 
     auto start = Clock::now();
@@ -596,7 +599,9 @@ TEST_F (PresetFixture, EveryAcceptedDocumentSavesAndLoadsAgain)
         { "full state with children up to the tag-end bound", withUnknownChildren (fullText, ParameterStateXml::maximumTagEnds), true },
         { "one parameter, children up to the tag-end bound", withUnknownChildren ("<Parameters><PARAM id=\"threshold\" value=\"-40\"/></Parameters>",
                                                                                ParameterStateXml::maximumTagEnds), false },
-        { "long note well under the bound", withNote ("n", bound - 4096), true },
+        { "long note well under the content bound", withNote ("n", (size_t) ParameterStateXml::maximumContentBytes - 4096), true },
+        { "long note filling the content bound", withNote ("n", (size_t) ParameterStateXml::maximumContentBytes - 24), false },
+        { "note the reader takes, but not with room for every parameter", withNote ("n", (size_t) ParameterStateXml::maximumContentBytes - 138), false },
         { "long note filling the bound", withNote ("n", bound - head.size() - tail.size()), false },
         { "quotes written six times longer", withNote ("\"", 200000), false },
         { "a few quotes", withNote ("\"", 100), true },
@@ -604,7 +609,7 @@ TEST_F (PresetFixture, EveryAcceptedDocumentSavesAndLoadsAgain)
                                         + std::string ((size_t) ParameterStateXml::maximumNameBytes, 'n') + "=\"1\"/>"
                                         "<PARAM id=\"threshold\" value=\"-40\"/></Parameters>", true },
         { "more quotes than references a document may hold", withNote ("\"", ParameterStateXml::maximumReferences + 1), false },
-        { "euro signs written as references", withNote ("\xe2\x82\xac", 200000), false },
+        { "euro signs written as references", withNote ("\xe2\x82\xac", 150000), false },
     };
 
     for (const auto& c : cases)
@@ -724,4 +729,196 @@ TEST_F (PresetFixture, SaveInterruptedByACrashLeavesNothingThePresetListShows)
     ASSERT_EQ (presets().userPresets.size(), 2u);
     EXPECT_EQ (presets().userPresets[0].name, "Bass");
     EXPECT_EQ (presets().userPresets[1].name, "Drums");
+}
+
+//==============================================================================
+// The reader once took an overlong sequence that the framework's writer then cut to a lone lead
+// byte, so a preset saved from it was refused on its next load. Malformed UTF-8 is refused on
+// every read path; every well-formed sequence loads, saves and loads again.
+TEST_F (PresetFixture, MalformedUtf8IsRefusedOnEveryReadPathAndWellFormedTextSavesBack)
+{
+    struct Case { const char* what; std::string bytes; bool accepted; } cases[] = {
+        // The document that was accepted and then saved as one its reader refused.
+        { "overlong C1 B2 in a tag name", "<Parameters><P\xc1\xb2/></Parameters>", false },
+        { "overlong C0 80 (zero)", "\xc0\x80", false },
+        { "overlong E0 80 AF (slash)", "\xe0\x80\xaf", false },
+        { "overlong F0 80 80 AF", "\xf0\x80\x80\xaf", false },
+        { "overlong E0 9F BF (U+07FF)", "\xe0\x9f\xbf", false },
+        { "surrogate ED A0 80 (U+D800)", "\xed\xa0\x80", false },
+        { "surrogate ED BF BF (U+DFFF)", "\xed\xbf\xbf", false },
+        { "surrogate pair in CESU-8", "\xed\xa0\xbd\xed\xb8\x80", false },
+        { "above U+10FFFF: F4 90 80 80", "\xf4\x90\x80\x80", false },
+        { "lead byte F5", "\xf5\x80\x80\x80", false },
+        { "lead byte FF", "\xff", false },
+        { "lead byte FE", "\xfe", false },
+        { "five-byte form", "\xf8\x88\x80\x80\x80", false },
+        { "stray continuation byte", "\x80", false },
+        { "two stray continuation bytes", "a\xbf\xbf", false },
+        { "two-byte sequence cut off", "\xc3 ", false },
+        { "three-byte sequence cut off", "\xe2\x82 ", false },
+        { "four-byte sequence cut off", "\xf0\x9f\x8e ", false },
+        { "continuation byte missing before ASCII", "\xe2\x82" "A", false },
+        { "two-byte, U+0080", "\xc2\x80", true },
+        { "two-byte, e acute", "\xc3\xa9", true },
+        { "three-byte, U+0800", "\xe0\xa0\x80", true },
+        { "three-byte, euro sign", "\xe2\x82\xac", true },
+        { "three-byte, U+D7FF", "\xed\x9f\xbf", true },
+        { "three-byte, U+E000", "\xee\x80\x80", true },
+        { "three-byte, U+FFFD", "\xef\xbf\xbd", true },
+        { "four-byte, U+10000", "\xf0\x90\x80\x80", true },
+        { "four-byte, G clef", "\xf0\x9d\x84\x9e", true },
+        { "four-byte, U+10FFFF", "\xf4\x8f\xbf\xbf", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto document = c.bytes.rfind ("<Parameters>", 0) == 0
+            ? c.bytes
+            : "<Parameters><PARAM id=\"threshold\" value=\"-40\" note=\"" + c.bytes + "\"/></Parameters>";
+        const bool namesInTag = c.bytes.rfind ("<Parameters>", 0) == 0;
+
+        presets().loadFactoryPreset (0);
+        const auto before = allValues();
+        const auto fieldsBefore = current();
+        const auto file = writeBytes (home.folder().getChildFile ("document.xml"), document);
+
+        // Preset file and import, one reader.
+        EXPECT_EQ (presets().loadStateFromXmlFile (file), c.accepted);
+        presets().loadFactoryPreset (0);
+        EXPECT_EQ (presets().importPresetFile (file), c.accepted);
+
+        if (! c.accepted)
+        {
+            EXPECT_EQ (allValues(), before);
+            EXPECT_EQ (current(), fieldsBefore);
+        }
+        else if (! namesInTag)
+        {
+            EXPECT_FLOAT_EQ (value ("threshold"), -40.0f);
+        }
+
+        // What was taken saves as a user preset and loads again, the text included.
+        if (c.accepted && ! namesInTag)
+        {
+            const auto loaded = allValues();
+            ASSERT_TRUE (presets().saveUserPreset ("Saved"));
+            const auto savedIndex = presets().currentIndex;
+            presets().loadFactoryPreset (1);
+            ASSERT_TRUE (presets().loadUserPreset (savedIndex));
+            EXPECT_EQ (allValues(), loaded);
+            EXPECT_EQ (processor->apvts.state.getChild (0).getProperty ("note").toString().toStdString(), c.bytes);
+        }
+
+        // The user default reads the same way.
+        presets().loadFactoryPreset (3);
+        writeBytes (appDataDir().getChildFile ("default_config.xml"), document);
+        presets().loadUserDefault();
+        EXPECT_EQ (presets().currentPresetName == "User Default", c.accepted);
+
+        // And so does the host's state.
+        QuorvaneAudioProcessor host;
+        const auto blob = hostBlobOf (document);
+        host.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (host.apvts.getRawParameterValue ("threshold")->load(), c.accepted && ! namesInTag ? -40.0f : -15.0f);
+        EXPECT_EQ (host.apvts.state.getChild (0).hasProperty ("note"), c.accepted && ! namesInTag);
+    }
+    appDataDir().getChildFile ("default_config.xml").deleteFile();
+}
+
+// A file marked as UTF-16 is read as such: a surrogate pair is one character, and a surrogate
+// without its partner, a zero unit or an odd byte count is as malformed as broken UTF-8.
+TEST_F (PresetFixture, Utf16FilesAreReadStrictly)
+{
+    auto utf16 = [] (const std::u16string& text, bool bigEndian)
+    {
+        std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+        for (auto unit : text)
+        {
+            const auto high = (char) (unit >> 8), low = (char) (unit & 0xff);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    };
+
+    const std::u16string head = u"<Parameters><PARAM id=\"knee\" value=\"12\" note=\"";
+    const std::u16string tail = u"\"/></Parameters>";
+
+    struct Case { const char* what; std::u16string note; bool accepted; } cases[] = {
+        { "plain", u"x", true },
+        { "e acute", u"\u00e9", true },
+        { "G clef as a surrogate pair", u"\U0001D11E", true },
+        { "lone high surrogate", std::u16string (1, (char16_t) 0xd834) + u"x", false },
+        { "lone low surrogate", std::u16string (1, (char16_t) 0xdd1e), false },
+        { "swapped pair", std::u16string { (char16_t) 0xdd1e, (char16_t) 0xd834 }, false },
+        { "zero unit", std::u16string (1, (char16_t) 0), false },
+    };
+
+    for (const auto bigEndian : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (bigEndian ? ", big-endian" : ", little-endian"));
+            set ("knee", 3);
+            const auto file = writeBytes (home.folder().getChildFile ("wide.xml"), utf16 (head + c.note + tail, bigEndian));
+            ASSERT_EQ (presets().importPresetFile (file), c.accepted);
+            EXPECT_FLOAT_EQ (value ("knee"), c.accepted ? 12.0f : 3.0f);
+
+            if (c.accepted)
+            {
+                const auto note = processor->apvts.state.getChild (0).getProperty ("note").toString();
+                EXPECT_TRUE (ParameterStateXml::isWellFormedUtf8 (note.toRawUTF8(), note.getNumBytesAsUTF8()));
+                EXPECT_EQ (std::u16string (reinterpret_cast<const char16_t*> (note.toUTF16().getAddress())), c.note);
+                ASSERT_TRUE (presets().saveUserPreset ("Wide"));
+                set ("knee", 3);
+                ASSERT_TRUE (presets().loadUserPreset (presets().currentIndex));
+                EXPECT_FLOAT_EQ (value ("knee"), 12.0f);
+                EXPECT_EQ (processor->apvts.state.getChild (0).getProperty ("note").toString(), note);
+            }
+        }
+
+    // An odd count of bytes leaves half a unit.
+    set ("knee", 3);
+    const auto file = writeBytes (home.folder().getChildFile ("odd.xml"), utf16 (head + u"x" + tail, false) + "<");
+    EXPECT_FALSE (presets().importPresetFile (file));
+    EXPECT_FLOAT_EQ (value ("knee"), 3.0f);
+}
+
+// A document close to the bound on names and values, whose values are short ("1"): once the
+// parameters change, every save writes them in full ("-15.30000019073486"). The state it left
+// must still load from every such save (a fuzzing run found one that loaded, saved, and was then
+// refused). The preset is saved after every parameter changed, and loaded again.
+TEST_F (PresetFixture, DocumentsNearTheContentBoundLoadAgainAfterEveryValueWasWrittenInFull)
+{
+    std::vector<juce::String> ids;
+    for (auto* p : processor->getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ids.push_back (ranged->getParameterID());
+
+    std::string children;
+    for (const auto& id : ids)
+        children += "<PARAM id=\"" + id.toStdString() + "\" value=\"1\"/>";
+
+    int taken = 0;
+    for (int pad = ParameterStateXml::maximumContentBytes - 1600; pad < ParameterStateXml::maximumContentBytes; pad += 11)
+    {
+        SCOPED_TRACE (pad);
+        presets().loadFactoryPreset (0);
+        const auto text = "<Parameters><Note text=\"" + std::string ((size_t) pad, 'n') + "\"/>" + children + "</Parameters>";
+        if (! presets().importPresetFile (writeBytes (home.folder().getChildFile ("near.xml"), text)))
+            continue;
+
+        ++taken;
+        for (auto* p : processor->getParameters())
+            p->setValueNotifyingHost (0.3137f);
+
+        const auto changed = allValues();
+        ASSERT_TRUE (presets().saveUserPreset ("Near"));
+        const auto savedIndex = presets().currentIndex;
+        presets().loadFactoryPreset (1);
+        ASSERT_TRUE (presets().loadUserPreset (savedIndex));
+        EXPECT_EQ (allValues(), changed);
+    }
+
+    EXPECT_GT (taken, 0);
 }

@@ -281,9 +281,9 @@ TEST (HostState, ElementsWithMoreAttributesThanTheBoundAreRefusedQuickly)
     const auto bound = ParameterStateXml::maximumAttributes;
 
     struct Case { int attributes; bool applied; } cases[] = {
-        { 900, true },
+        { bound / 2, true },
         { bound + 1, false },
-        { 100000, false }, // just under 1 MB; it took seconds to read and a minute to save again
+        { 40000, false }, // it took seconds to read and a minute to save again
     };
 
     for (const auto& c : cases)
@@ -360,7 +360,7 @@ TEST (HostState, DocumentsThatWouldStallOrCrashTheFrameworkAreRefusedQuickly)
         // Every parameter-entity token of a DTD is expanded with a search of all the others.
         { "DTD of 20,000 tokens", "<!DOCTYPE Parameters [ " + repeated ("%a; ", 20000) + "]><Parameters>" + param + "<a b=\"&x;\"/></Parameters>" },
         // The parser appends every reference to its value on its own, copying the value each time.
-        { "200,000 references in one value", "<Parameters>" + param + "<a b=\"" + repeated ("&amp;", 200000) + "\"/></Parameters>" },
+        { "100,000 references in one value", "<Parameters>" + param + "<a b=\"" + repeated ("&amp;", 100000) + "\"/></Parameters>" },
         // Each wrapped attribute is written indented by the length of its element's tag name.
         { "long tag name with many attributes", "<Parameters>" + param + "<" + std::string (50000, 't') + wrapped + "/></Parameters>" },
         // Names are pooled, each compared character by character with the others.
@@ -379,4 +379,70 @@ TEST (HostState, DocumentsThatWouldStallOrCrashTheFrameworkAreRefusedQuickly)
         EXPECT_EQ (valuesOf (p), before);
         EXPECT_LT (stateOf (p).getSize(), 2000u);
     }
+}
+
+// An exponent of ten or more digits overflowed the framework's number reader (undefined behaviour
+// that UBSan reports). Such texts read as the exponent's limit, everything else as before.
+TEST (HostState, ValueTextsReadAsBeforeAndOverlongExponentsReadAsTheirLimit)
+{
+    struct Case { const char* id; const char* text; float expected; } cases[] = {
+        { "style", "1e9999999999", 2.0f },
+        { "style", "-1e9999999999", 0.0f },
+        { "threshold", "1e9999999999", 0.0f },
+        { "threshold", "-1e9999999999", -60.0f },
+        { "threshold", "-1E+99999999999999999999", -60.0f },
+        { "threshold", "-1e-9999999999", 0.0f },
+        { "ratio", "7e-00000000000000000000000000", 7.0f },   // leading zeros count for nothing
+        { "ratio", "5E+0000000000012", 20.0f },
+        { "ratio", "  3.25e0000000000", 3.2999999523162842f }, // snapped to the 0.1 grid (single precision)
+        { "ratio", "0e9999999999", 20.0f },                    // like 0e400 in the framework: infinite
+        { "ratio", ".e9999999999", 1.0f },                    // no digit: no number, so no exponent
+        { "ratio", "e9999999999", 1.0f },
+        { "ratio", "1e999999999", 20.0f },                     // nine digits: read as before
+        { "ratio", "1e-999999999", 1.0f },
+        { "ratio", "nan", 1.0f },
+        { "ratio", "-NaN", 1.0f },
+        { "ratio", "inf", 20.0f },
+        { "ratio", "4.04", 4.0f },
+        { "ratio", "abc", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " = " + c.text);
+        QuorvaneAudioProcessor p;
+        const auto blob = blobFromText (juce::String ("<Parameters><PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/></Parameters>");
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (p.apvts.getRawParameterValue (c.id)->load(), c.expected);
+
+        // The state keeps no text the reader cannot take, and comes back the same from a save.
+        const auto saved = stateOf (p);
+        EXPECT_FALSE (xmlTextOf (saved).contains ("9999999999"));
+        QuorvaneAudioProcessor reopened;
+        reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (valuesOf (reopened), valuesOf (p));
+    }
+}
+
+TEST (HostState, ReadableValueTextChangesOnlyWhatTheFrameworkCannotRead)
+{
+    struct Case { const char* text; const char* readable; } cases[] = {
+        { "1e9999999999", "1e999999999" },
+        { "-2.5E-12345678901x", "-2.5E-999999999x" },
+        { " +7.e+0012345678901", " +7.e+00999999999" },
+        { "1e0000000000000123", "1e0000000000000123" },
+        { "1e123456789", "1e123456789" },
+        { "nan", "0" },
+        { " -nAn(1)", "0" },
+        { "na", "na" },
+        { "e12345678901", "e12345678901" },
+        { "-.e12345678901", "-.e12345678901" },
+        { "inf", "inf" },
+        { "4.04", "4.04" },
+        { "", "" },
+        { "1.2.3e12345678901", "1.2.3e12345678901" }, // the reader stops at the second point
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ParameterStateXml::readableValueText (c.text), juce::String (c.readable)) << c.text;
 }

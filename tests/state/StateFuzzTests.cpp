@@ -98,7 +98,8 @@ namespace
         "1e3", "1E-3", "-1e3", "+5", "-0", " 7", "\t8", "\n9", "  -12.75", "1,5", "0x1F", "..5", "--3",
         "4.0abc", "abc", "", " ", "FET", "On", "true", "nan", "NaN", "-nan", "nan(0x1)", "inf", "-inf",
         "Infinity", "-INF", "1e999", "-1e999", "1e-999", "99999999999999999999999999999",
-        "0.00000000000000000000000000001", "&#52;", "4&#46;5", "&amp;", "&lt;5", "&#xFFFFFFFF;", "&#0;1",
+        "0.00000000000000000000000000001", "1e9999999999", "-2e-99999999999", "5E+0000000000012", "0e12345678901",
+        ".5e99999999999999999999", "&#52;", "4&#46;5", "&amp;", "&lt;5", "&#xFFFFFFFF;", "&#0;1",
         "&#-1;", "&unknown;", "&#1633;", "\xd9\xa3", "\xef\xbc\x91", "\xff\xfe", "\xc3", "1\xe2\x82",
     };
 
@@ -187,11 +188,10 @@ namespace
         return b;
     }
 
-    // Standard UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF); any byte that does
-    // not start such a sequence stands for U+FFFD.
-    std::string repairedUtf8 (const std::string& in)
+    // Standard UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no stray or missing
+    // continuation bytes.
+    bool isStandardUtf8 (const std::string& in)
     {
-        std::string out;
         size_t i = 0;
 
         while (i < in.size())
@@ -212,19 +212,32 @@ namespace
                 ok = cp >= smallest[length] && cp <= 0x10ffff && ! (cp >= 0xd800 && cp <= 0xdfff);
             }
 
-            if (ok)
-            {
-                out.append (in, i, length);
-                i += length;
-            }
-            else
-            {
-                out += "\xef\xbf\xbd";
-                ++i;
-            }
+            if (! ok)
+                return false;
+
+            i += length;
         }
 
-        return out;
+        return true;
+    }
+
+    // A number text whose exponent has more than nine significant digits reads as one whose
+    // exponent is nine nines: beyond the range of a double either way.
+    juce::String withReadableExponent (const juce::String& text)
+    {
+        const auto s = text.toStdString();
+        const auto e = s.find_first_of ("eE");
+        if (e == std::string::npos)
+            return text;
+
+        auto digits = e + 1 < s.size() && (s[e + 1] == '+' || s[e + 1] == '-') ? e + 2 : e + 1;
+        while (digits < s.size() && s[digits] == '0')
+            ++digits;
+        auto end = digits;
+        while (end < s.size() && s[end] >= '0' && s[end] <= '9')
+            ++end;
+
+        return end - digits > 9 ? juce::String (s.substr (0, digits) + "999999999" + s.substr (end)) : text;
     }
 
     // What a host state reader must do with a blob, worked out without the plug-in's own reader.
@@ -272,7 +285,7 @@ namespace
         // (no number reads as 0), then clamped and snapped the way the parameter does.
         float settle (const juce::RangedAudioParameter& p, const juce::String& text) const
         {
-            auto v = (float) text.getDoubleValue();
+            auto v = (float) withReadableExponent (text).getDoubleValue();
             if (std::isnan (v))
                 v = 0.0f;
             const auto once = p.convertFrom0to1 (p.convertTo0to1 (v));
@@ -294,7 +307,9 @@ namespace
             if (available > (size_t) ParameterStateXml::maximumBytes)
                 return rejected;
             std::string bytes (reinterpret_cast<const char*> (blob.data()) + 8, available);
-            bytes = repairedUtf8 (bytes.c_str()); // a zero byte ends the text
+            bytes = bytes.c_str(); // a zero byte ends the text
+            if (! isStandardUtf8 (bytes))
+                return rejected;
             const auto text = juce::String::fromUTF8 (bytes.c_str(), (int) bytes.size());
 
             // Refused unparsed: a DTD (and with it every entity declaration), binary attributes, and
@@ -317,7 +332,8 @@ namespace
                 return rejected;
 
             const auto xml = juce::XmlDocument (text + " ").getDocumentElement();
-            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters") || longestName (*xml) > ParameterStateXml::maximumNameBytes)
+            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters") || longestName (*xml) > ParameterStateXml::maximumNameBytes
+                || contentBytes (*xml) > ParameterStateXml::maximumContentBytes)
                 return rejected;
 
             Expectation e;
@@ -327,9 +343,16 @@ namespace
             // character that needs escaping as a reference, past the bounds. (The documents here
             // stay far below the size bound.)
             const auto numParameters = (long) parameters.size();
+            // Every child naming a parameter may later be written with a value in full (24 bytes
+            // at the most), one that lacks "value" with one more '='.
+            long namingChildren = 0;
+            for (auto* child : xml->getChildIterator())
+                namingChildren += parameters.count (child->getStringAttribute ("id")) > 0 ? 1 : 0;
+
             e.mayKeep = tagEnds + 1 + numParameters > ParameterStateXml::maximumTagEnds
-                        || equalsSigns + 2 + 3 * numParameters > ParameterStateXml::maximumAttributes
-                        || referencesWhenWritten (*xml) > ParameterStateXml::maximumReferences;
+                        || equalsSigns + 2 + 3 * numParameters + namingChildren > ParameterStateXml::maximumAttributes
+                        || referencesWhenWritten (*xml) > ParameterStateXml::maximumReferences
+                        || contentBytes (*xml) + 40 * numParameters + 24 * namingChildren > ParameterStateXml::maximumContentBytes;
             e.applied = before;
 
             // The last child naming a parameter decides its value; a child without "value" restores the default.
@@ -359,6 +382,18 @@ namespace
                 if (! child->isTextElement())
                     longest = std::max (longest, longestName (*child));
             return longest;
+        }
+
+        // Bytes of every tag name, attribute name and attribute value in the document.
+        static long contentBytes (const juce::XmlElement& element)
+        {
+            auto bytes = (long) element.getTagName().getNumBytesAsUTF8();
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                bytes += (long) (element.getAttributeName (i).getNumBytesAsUTF8() + element.getAttributeValue (i).getNumBytesAsUTF8());
+            for (auto* child : element.getChildIterator())
+                if (! child->isTextElement())
+                    bytes += contentBytes (*child);
+            return bytes;
         }
 
         // The characters of attribute values that the framework's writer escapes into references;
@@ -597,7 +632,7 @@ namespace
         };
 
         std::vector<Bytes> blobs;
-        for (const int depth : { 10, 200, 300, 5000, 200000 })
+        for (const int depth : { 10, 200, 300, 5000, 100000 })
         {
             blobs.push_back (blobOf ("<Parameters><PARAM id=\"ratio\" value=\"9\"/>" + repeat ("<a>", depth)));
             blobs.push_back (blobOf ("<Parameters>" + repeat ("<a>", depth) + repeat ("</a>", depth) + "<PARAM id=\"ratio\" value=\"9\"/></Parameters>"));
