@@ -314,13 +314,15 @@ TEST_F (CachedWindow, PaintsTheSamePixelsThroughDirtyRegionsAtEveryScale)
     };
 
     for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        runAudio (4);
+        editor.setPaintCachesEnabled (false);
+        const auto fresh = render (scale);
+        editor.setPaintCachesEnabled (true);
+        render (scale); // the pictures, warmed at this scale
+
         for (const auto& [what, region] : regions)
         {
-            runAudio (4);
-            editor.setPaintCachesEnabled (false);
-            const auto fresh = render (scale);
-            editor.setPaintCachesEnabled (true);
-            render (scale); // the pictures, warmed at this scale
 
             // The region in device pixels, grown to whole ones as a peer grows it, cleared to a
             // colour the window never shows, then painted through that clip alone.
@@ -353,6 +355,7 @@ TEST_F (CachedWindow, PaintsTheSamePixelsThroughDirtyRegionsAtEveryScale)
             EXPECT_LE (d.largest, 2) << what << " at " << scale << ": first difference at " << d.at.toString();
             EXPECT_LE (compare (cached, fresh).largest, 2) << what << " at " << scale;
         }
+    }
 }
 
 namespace
