@@ -70,12 +70,26 @@ public:
         }
 
         // The image is drawn with the current fill's opacity: whatever the caller set last must not dim it.
+        // Only the part under the clip is handed over: JUCE builds an edge table for the whole
+        // image drawn before it clips it, which for a window-sized picture behind a few small
+        // dirty regions costs more than the copy itself.
+        const auto toArea = wholeScale ? juce::AffineTransform::scale ((float) area.getWidth() / (float) width,
+                                                                       (float) area.getHeight() / (float) height)
+                                             .translated ((float) area.getX(), (float) area.getY())
+                                       : juce::AffineTransform::scale (1.0f / scale);
+        const auto clip = g.getClipBounds().expanded (1).getIntersection (area);
+        if (clip.isEmpty())
+            return true;
+
+        const auto part = clip.toFloat().transformedBy (toArea.inverted()).getSmallestIntegerContainer()
+                              .getIntersection (image.getBounds());
+        if (part.isEmpty())
+            return true;
+
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (image, wholeScale ? juce::AffineTransform::scale ((float) area.getWidth() / (float) width,
-                                                                                  (float) area.getHeight() / (float) height)
-                                                        .translated ((float) area.getX(), (float) area.getY())
-                                                  : juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (image.getClippedImage (part),
+                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (toArea));
         return true;
     }
 

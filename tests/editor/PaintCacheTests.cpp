@@ -298,6 +298,66 @@ TEST_F (CachedWindow, PaintsTheSamePixelsAtEveryFractionalScaleAfterNewAudio)
     }
 }
 
+// A peer repaints only its dirty regions: the pictures are then copied through a clip, in parts.
+// Those regions, cleared first, must come back as they do without the caches, at whole and
+// fractional scales, whether a region cuts a picture or holds it whole.
+TEST_F (CachedWindow, PaintsTheSamePixelsThroughDirtyRegionsAtEveryScale)
+{
+    const juce::Rectangle<int> plot = editor.spectrumVisualizer.getBounds().getIntersection (editor.getLocalBounds());
+    const std::vector<std::pair<const char*, juce::RectangleList<int>>> regions {
+        { "the metering panel", juce::RectangleList<int> (editor.meterArea) },
+        { "the chart", juce::RectangleList<int> (plot) },
+        { "a strip across the chart and the window", juce::RectangleList<int> (juce::Rectangle<int> (3, plot.getY() + 17, editor.getWidth() - 9, 31)) },
+        { "two small regions far apart", [&] { juce::RectangleList<int> r (juce::Rectangle<int> (plot.getX() + 101, plot.getY() + 40, 7, 5));
+                                                 r.addWithoutMerging (editor.meterArea.withSizeKeepingCentre (11, 13)); return r; }() },
+        { "a single pixel", juce::RectangleList<int> (juce::Rectangle<int> (plot.getCentreX(), plot.getCentreY(), 1, 1)) },
+    };
+
+    for (const auto scale : { 1.0f, 1.25f, 1.5f, 2.0f })
+    {
+        runAudio (4);
+        editor.setPaintCachesEnabled (false);
+        const auto fresh = render (scale);
+        editor.setPaintCachesEnabled (true);
+        render (scale); // the pictures, warmed at this scale
+
+        for (const auto& [what, region] : regions)
+        {
+
+            // The region in device pixels, grown to whole ones as a peer grows it, cleared to a
+            // colour the window never shows, then painted through that clip alone.
+            juce::RectangleList<int> device;
+            for (const auto& r : region)
+                device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+
+            const auto throughRegion = [&]
+            {
+                auto partly = fresh.createCopy();
+                for (const auto& r : device)
+                    partly.clear (r, juce::Colour (0xffff00ff));
+                juce::LowLevelGraphicsSoftwareRenderer context (partly, {}, device);
+                juce::Graphics g (context);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                editor.paintEntireComponent (g, true);
+                return partly;
+            };
+
+            const auto cached = throughRegion();
+            editor.setPaintCachesEnabled (false);
+            const auto uncached = throughRegion();
+            editor.setPaintCachesEnabled (true);
+
+            // JUCE's edge tables draw a shape through a small clip up to two levels away from
+            // the same shape unclipped (measured the same before these copies were clipped), so
+            // the bound is two levels; a part copied from the wrong place, or not at all (the
+            // cleared colour), lands far beyond it.
+            const auto d = compare (cached, uncached);
+            EXPECT_LE (d.largest, 2) << what << " at " << scale << ": first difference at " << d.at.toString();
+            EXPECT_LE (compare (cached, fresh).largest, 2) << what << " at " << scale;
+        }
+    }
+}
+
 namespace
 {
 // Records the areas a component asks to have repainted.
