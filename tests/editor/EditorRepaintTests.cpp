@@ -110,8 +110,8 @@ TEST_P (SilentWindow, ATickOfSilenceAfterTheMetersFellDirtiesNoRegion)
 INSTANTIATE_TEST_SUITE_P (Rates, SilentWindow,
                           ::testing::Values (HostSetting { 44100.0, 512 }, HostSetting { 48000.0, 64 },
                                              HostSetting { 96000.0, 512 }, HostSetting { 192000.0, 1024 }),
-                          [] (const auto& info) {
-                              return std::to_string ((int) info.param.rate) + "Hz_" + std::to_string (info.param.blockSize);
+                          [] (const auto& paramInfo) {
+                              return std::to_string ((int) paramInfo.param.rate) + "Hz_" + std::to_string (paramInfo.param.blockSize);
                           });
 
 // A meter value that moves the picture by less than a pixel and no digit asks for nothing; one
