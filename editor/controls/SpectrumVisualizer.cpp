@@ -34,6 +34,12 @@ constexpr FrequencyLabel frequencyGridLabels[] {
 // Levels from -64 dBFS at the plot's bottom to +6 dBFS at its top.
 constexpr float levelFloorDb = -64.0f;
 constexpr float levelSpanDb = 70.0f;
+
+// A level's height as a fraction of the plot's, held to the plot.
+float levelToUnit (float db) noexcept { return juce::jlimit (0.0f, 1.0f, (db - levelFloorDb) / levelSpanDb); }
+
+// The colour overlay covers a column where the output reaches the input (within 0.5 dB) above -60 dBFS.
+bool overlayCovers (float inputDb, float outputDb) noexcept { return outputDb > inputDb - 0.5f && outputDb > -60.0f; }
 } // namespace
 
 SpectrumVisualizer::SpectrumVisualizer (SpectrumFifo* inputQueue, SpectrumFifo* outputQueue,
@@ -196,13 +202,11 @@ void SpectrumVisualizer::fingerprintPlot (std::vector<juce::int64>& out) const
     if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
         return;
 
-    const auto levelToUnit = [] (float d) { return juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb); };
     for (int i = 0; i < n; ++i)
     {
         const auto dIn = levelAtColumn (smoothInputDb, i, n);
         const auto dOut = levelAtColumn (smoothOutputDb, i, n);
-        const bool overlayed = dOut > dIn - 0.5f && dOut > -60.0f;
-        out.push_back (step (levelToUnit (dIn)) * 4 + (overlayed ? 1 : 0));
+        out.push_back (step (levelToUnit (dIn)) * 4 + (overlayCovers (dIn, dOut) ? 1 : 0));
         out.push_back (step (levelToUnit (dOut)));
     }
 }
@@ -369,7 +373,7 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
     const auto yAt = [&] (int i)
     {
         const auto d = levelAtColumn (spectrum, i, n);
-        return area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight();
+        return area.getBottom() - levelToUnit (d) * area.getHeight();
     };
 
     path.preallocateSpace (3 * n + 3);
@@ -423,10 +427,7 @@ juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> are
     if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
         return path;
 
-    auto levelToY = [&area] (float d)
-    {
-        return area.getBottom() - juce::jlimit (0.0f, 1.0f, (d - levelFloorDb) / levelSpanDb) * area.getHeight();
-    };
+    auto levelToY = [&area] (float d) { return area.getBottom() - levelToUnit (d) * area.getHeight(); };
 
     bool inRun = false;
     for (int i = 0; i < n; ++i)
@@ -436,7 +437,7 @@ juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> are
         const auto x = area.getX() + (float) i;
         const auto yIn = levelToY (dIn);
 
-        if (dOut > dIn - 0.5f && dOut > -60.0f)
+        if (overlayCovers (dIn, dOut))
         {
             if (! inRun)
                 path.startNewSubPath (x, yIn);
