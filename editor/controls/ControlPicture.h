@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 // Pictures of components painted in place over their parent's static layer, on one opaque canvas
 // the size of the parent. Copying a component's area back gives the very pixels of painting it
@@ -35,16 +36,12 @@ public:
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-        // Only a component on whole device pixels can be copied back from the canvas pixel for
-        // pixel: at a fractional scale its edges would share pixels with its neighbours.
-        const auto exactArea = component.getBounds().toFloat() * scale;
-        const auto area = exactArea.toNearestInt();
-        if (area.toFloat() != exactArea)
+        const auto deviceArea = wholeDevicePixels (component, scale);
+        auto* image = deviceArea.has_value() ? canvasAt (scale) : nullptr;
+        if (image == nullptr || ! image->getBounds().contains (*deviceArea))
             return false;
 
-        auto* image = canvasAt (scale);
-        if (image == nullptr || area.isEmpty() || ! image->getBounds().contains (area))
-            return false;
+        const auto area = *deviceArea;
 
         if (! picture.valid || picture.canvasGeneration != generation || picture.area != area)
         {
@@ -72,16 +69,26 @@ public:
     // device scale: its area then needs nothing of the parent's painting beneath it.
     bool covers (const juce::Component& component, float scale) const
     {
-        const auto exactArea = component.getBounds().toFloat() * scale;
-        const auto area = exactArea.toNearestInt();
+        const auto area = wholeDevicePixels (component, scale);
         const auto* ground = groundAt != nullptr ? groundAt (scale) : nullptr;
-        return component.isVisible() && area.toFloat() == exactArea && ! area.isEmpty() && ground != nullptr
-               && ground->getBounds().contains (area);
+        return component.isVisible() && area.has_value() && ground != nullptr && ground->getBounds().contains (*area);
     }
 
     void release() { canvas = {}; ++generation; }
 
 private:
+    // The component's area in device pixels, when it is not empty and lies on whole device
+    // pixels. Only such a component can be copied back from the canvas pixel for pixel: at a
+    // fractional scale its edges would share pixels with its neighbours.
+    static std::optional<juce::Rectangle<int>> wholeDevicePixels (const juce::Component& component, float scale)
+    {
+        const auto exactArea = component.getBounds().toFloat() * scale;
+        const auto area = exactArea.toNearestInt();
+        if (area.toFloat() != exactArea || area.isEmpty())
+            return std::nullopt;
+        return area;
+    }
+
     // A new ground or scale starts a new canvas generation: every picture is then painted again.
     juce::Image* canvasAt (float scale)
     {
