@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/HostBlob.h"
 #include "helpers/ProcessorFixture.h"
 #include "helpers/TempHome.h"
 #include "processor/QuorvaneAudioProcessor.h"
@@ -57,14 +58,7 @@ protected:
     // A host state blob holding the document's bytes as they stand.
     static juce::MemoryBlock hostBlobOf (const std::string& document)
     {
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) document.size());
-        out.write (document.data(), document.size());
-        out.writeByte (0);
-        out.flush();
-        return blob;
+        return ::hostBlobOf (document.data(), document.size());
     }
 
     // A parameter state document holding only the given values, as another instance might have saved it.

@@ -641,13 +641,7 @@ TEST_F (PresetFixture, EveryAcceptedDocumentSavesAndLoadsAgain)
 
         // The host reads the same document as the file reader.
         QuorvaneAudioProcessor host;
-        juce::MemoryBlock documentBlob;
-        juce::MemoryOutputStream out (documentBlob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) c.text.size());
-        out.write (c.text.data(), c.text.size());
-        out.writeByte (0);
-        out.flush();
+        const auto documentBlob = hostBlobOf (c.text);
         host.setStateInformation (documentBlob.getData(), (int) documentBlob.getSize());
         EXPECT_EQ (host.apvts.getRawParameterValue ("threshold")->load(), c.accepted ? -40.0f : -15.0f);
     }

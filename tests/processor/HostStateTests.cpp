@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "helpers/HostBlob.h"
 #include "helpers/ProcessorFixture.h"
 #include "processor/ParameterStateXml.h"
 #include "processor/QuorvaneAudioProcessor.h"
@@ -22,14 +23,7 @@ namespace
 
     juce::MemoryBlock blobFromText (const juce::String& text)
     {
-        juce::MemoryBlock blob;
-        juce::MemoryOutputStream out (blob, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        out.flush();
-        return blob;
+        return hostBlobOf (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 
     std::map<juce::String, float> valuesOf (QuorvaneAudioProcessor& p)
