@@ -27,7 +27,7 @@ valgrind --tool=callgrind --callgrind-out-file="$out" "$bin" --benchmark_filter=
 # function itself ("*", with its inclusive count).
 callgrind_annotate --tree=caller --inclusive=yes "$out" 2> /dev/null | awk '
     BEGIN {
-        n = split("OpenEditor::paintDirty|QuorvaneAudioProcessorEditor::timerCallback|SpectrumVisualizer::updateFromFifos|QuorvaneAudioProcessorEditor::paint(|QuorvaneAudioProcessorEditor::paintMeteringStation|ControlCanvas::draw|SpectrumVisualizer::paint(|SpectrumVisualizer::paintHarmonicsBars|SpectrumVisualizer::paintSpectra|SpectrumVisualizer::paintBandLimits", wanted, "|")
+        n = split("OpenEditor::paintDirty|QuorvaneAudioProcessorEditor::timerCallback|SpectrumVisualizer::updateFromFifos|QuorvaneAudioProcessorEditor::paint(|QuorvaneAudioProcessorEditor::paintMeteringStation|ControlCanvas::draw|SpectrumVisualizer::paint(|SpectrumVisualizer::paintHarmonicsBars|SpectrumVisualizer::paintBars|TraceStroke::paint|SpectrumVisualizer::paintSpectra|SpectrumVisualizer::paintBandLimits", wanted, "|")
         printf "%-52s %8s %14s\n", "part", "calls", "instructions"
     }
     /^ *$/ { calls = 0; next }

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -26,6 +27,8 @@ public:
         bool valid = false;
         int canvasGeneration = -1;
         juce::Rectangle<int> area; // where on the canvas it was painted
+        juce::Image liveGround;    // the picture's pixels under a live area, and where that lies
+        juce::Rectangle<int> liveArea;
     };
 
     // Draws the picture of component (a child of the parent) into g, whose origin is the
@@ -34,15 +37,36 @@ public:
     bool draw (juce::Graphics& g, const juce::Component& component, Picture& picture,
                const std::function<void (juce::Graphics&)>& paintPicture)
     {
+        return drawWithLive (g, component, picture, paintPicture, {}, nullptr);
+    }
+
+    // As draw, with the part liveArea (in the component's coordinates) painted afresh on every
+    // call by paintLive straight onto the canvas, given the canvas and the live area in its
+    // device pixels. The picture's own pixels there are kept aside and put back first, so what
+    // paintLive draws lies over the picture exactly as if drawn over it in one painting. Also
+    // returns false where the live area does not lie on whole device pixels.
+    bool drawWithLive (juce::Graphics& g, const juce::Component& component, Picture& picture,
+                       const std::function<void (juce::Graphics&)>& paintPicture, juce::Rectangle<int> liveArea,
+                       const std::function<void (juce::Image&, juce::Rectangle<int>)>& paintLive)
+    {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-        const auto deviceArea = wholeDevicePixels (component, scale);
+        const auto deviceArea = wholeDevicePixels (component.getBounds(), scale);
         auto* image = deviceArea.has_value() ? canvasAt (scale) : nullptr;
         if (image == nullptr || ! image->getBounds().contains (*deviceArea))
             return false;
 
         const auto area = *deviceArea;
 
+        std::optional<juce::Rectangle<int>> live;
+        if (paintLive != nullptr)
+        {
+            live = wholeDevicePixels (liveArea + component.getPosition(), scale);
+            if (! live.has_value() || ! area.contains (*live))
+                return false;
+        }
+
+        bool painted = false;
         if (! picture.valid || picture.canvasGeneration != generation || picture.area != area)
         {
             // Drawn as sub-images: a whole-window image clipped to a small area still costs a
@@ -57,6 +81,21 @@ public:
             picture.valid = true;
             picture.canvasGeneration = generation;
             picture.area = area;
+            painted = true;
+        }
+
+        if (live.has_value())
+        {
+            if (painted || picture.liveGround.isNull() || picture.liveArea != *live)
+            {
+                picture.liveGround = image->getClippedImage (*live).createCopy();
+                picture.liveArea = *live;
+            }
+            else
+            {
+                copyPixels (picture.liveGround, *image, live->getPosition());
+            }
+            paintLive (*image, *live);
         }
 
         juce::Graphics::ScopedSaveState saved (g);
@@ -65,11 +104,23 @@ public:
         return true;
     }
 
+    // The area of bounds (in the parent's coordinates) in device pixels, when it is not empty
+    // and lies on whole device pixels. Only such an area can be copied back from a picture pixel
+    // for pixel: at a fractional scale its edges would share pixels with its neighbours.
+    static std::optional<juce::Rectangle<int>> wholeDevicePixels (juce::Rectangle<int> bounds, float scale)
+    {
+        const auto exactArea = bounds.toFloat() * scale;
+        const auto area = exactArea.toNearestInt();
+        if (area.toFloat() != exactArea || area.isEmpty())
+            return std::nullopt;
+        return area;
+    }
+
     // Whether draw() would paint component, a child of the parent, wholly from the canvas at this
     // device scale: its area then needs nothing of the parent's painting beneath it.
     bool covers (const juce::Component& component, float scale) const
     {
-        const auto area = wholeDevicePixels (component, scale);
+        const auto area = wholeDevicePixels (component.getBounds(), scale);
         const auto* ground = groundAt != nullptr ? groundAt (scale) : nullptr;
         return component.isVisible() && area.has_value() && ground != nullptr && ground->getBounds().contains (*area);
     }
@@ -77,16 +128,13 @@ public:
     void release() { canvas = {}; ++generation; }
 
 private:
-    // The component's area in device pixels, when it is not empty and lies on whole device
-    // pixels. Only such a component can be copied back from the canvas pixel for pixel: at a
-    // fractional scale its edges would share pixels with its neighbours.
-    static std::optional<juce::Rectangle<int>> wholeDevicePixels (const juce::Component& component, float scale)
+    static void copyPixels (const juce::Image& source, juce::Image& dest, juce::Point<int> at)
     {
-        const auto exactArea = component.getBounds().toFloat() * scale;
-        const auto area = exactArea.toNearestInt();
-        if (area.toFloat() != exactArea || area.isEmpty())
-            return std::nullopt;
-        return area;
+        const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (dest, at.x, at.y, source.getWidth(), source.getHeight(), juce::Image::BitmapData::writeOnly);
+        jassert (from.pixelFormat == to.pixelFormat);
+        for (int y = 0; y < from.height; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (from.width * from.pixelStride));
     }
 
     // A new ground or scale starts a new canvas generation: every picture is then painted again.
@@ -98,7 +146,10 @@ private:
 
         if (canvas.getBounds() != ground->getBounds() || scale != canvasScale || groundGeneration() != paintedGround)
         {
-            canvas = juce::Image (juce::Image::RGB, ground->getWidth(), ground->getHeight(), false);
+            // ARGB, as a window's peer paints into where the display shares memory with it: the
+            // copies to the window blend a pixel at a time either way, and the chart's live layer
+            // is drawn into the canvas with four-byte pixels.
+            canvas = juce::Image (juce::Image::ARGB, ground->getWidth(), ground->getHeight(), false);
             canvasScale = scale;
             paintedGround = groundGeneration();
             ++generation;

@@ -1,6 +1,7 @@
 #include "SpectrumVisualizer.h"
 
 #include "editor/controls/AppFonts.h"
+#include "editor/controls/SpanGraphics.h"
 #include "processor/SpectrumFifo.h"
 
 #include <algorithm>
@@ -40,6 +41,21 @@ float levelToUnit (float db) noexcept { return juce::jlimit (0.0f, 1.0f, (db - l
 
 // The colour overlay covers a column where the output reaches the input (within 0.5 dB) above -60 dBFS.
 bool overlayCovers (float inputDb, float outputDb) noexcept { return outputDb > inputDb - 0.5f && outputDb > -60.0f; }
+
+// The spectra's three shapes, drawn by the framework's graphics or as spans.
+void fillBelowTrace (juce::Graphics& g, const juce::Path& trace, float left, float right, float bottom)
+{
+    juce::Path area (trace);
+    area.lineTo (right, bottom);
+    area.lineTo (left, bottom);
+    area.closeSubPath();
+    g.fillPath (area);
+}
+
+void fillBelowTrace (SpanGraphics& g, const juce::Path& trace, float, float right, float) { g.fillBelowTrace (trace, right); }
+
+void strokeTrace (juce::Graphics& g, const juce::Path& trace, float width) { g.strokePath (trace, juce::PathStrokeType (width)); }
+void strokeTrace (SpanGraphics& g, const juce::Path& trace, float width) { g.strokeTrace (trace, width); }
 } // namespace
 
 SpectrumVisualizer::SpectrumVisualizer (SpectrumFifo* inputQueue, SpectrumFifo* outputQueue,
@@ -420,12 +436,12 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
     return path;
 }
 
-juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> area) const
+std::vector<SpectrumVisualizer::OverlayRun> SpectrumVisualizer::colorOverlayRuns (juce::Rectangle<float> area) const
 {
-    juce::Path path;
+    std::vector<OverlayRun> runs;
     const auto n = (int) area.getWidth();
     if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
-        return path;
+        return runs;
 
     auto levelToY = [&area] (float d) { return area.getBottom() - levelToUnit (d) * area.getHeight(); };
 
@@ -440,22 +456,50 @@ juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> are
         if (overlayCovers (dIn, dOut))
         {
             if (! inRun)
-                path.startNewSubPath (x, yIn);
+                runs.push_back ({ { x, yIn }, {} });
 
-            path.lineTo (x, levelToY (dOut));
+            runs.back().chain.emplace_back (x, levelToY (dOut));
             inRun = true;
         }
         else if (inRun)
         {
-            path.lineTo (x, yIn);
-            path.closeSubPath();
+            runs.back().chain.emplace_back (x, yIn);
             inRun = false;
         }
     }
 
-    if (inRun)
-        path.closeSubPath();
+    return runs;
+}
 
+void SpectrumVisualizer::fillOverlay (juce::Graphics& g, const std::vector<OverlayRun>& runs)
+{
+    juce::Path path;
+    for (const auto& run : runs)
+    {
+        path.startNewSubPath (run.start);
+        for (auto p : run.chain)
+            path.lineTo (p);
+        path.closeSubPath();
+    }
+    g.fillPath (path);
+}
+
+void SpectrumVisualizer::fillOverlay (SpanGraphics& g, const std::vector<OverlayRun>& runs)
+{
+    for (const auto& run : runs)
+        g.fillUnderChord (run.chain, run.start);
+}
+
+juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> area) const
+{
+    juce::Path path;
+    for (const auto& run : colorOverlayRuns (area))
+    {
+        path.startNewSubPath (run.start);
+        for (auto p : run.chain)
+            path.lineTo (p);
+        path.closeSubPath();
+    }
     return path;
 }
 
@@ -523,10 +567,15 @@ bool SpectrumVisualizer::isBandEmphasised (int band) const noexcept
 void SpectrumVisualizer::paint (juce::Graphics& g)
 {
     const auto theme = themeFor (styleValue);
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto plot = plotOnWholeDevicePixels (scale);
 
     if (! paintCacheEnabled)
     {
-        paintLayers (g, theme, allLayers);
+        if (plot.has_value())
+            paintAroundPlotPicture (g, theme, scale, *plot);
+        else
+            paintLayers (g, theme, allLayers);
         return;
     }
 
@@ -537,11 +586,89 @@ void SpectrumVisualizer::paint (juce::Graphics& g)
         canvasPicture.valid = false;
     canvasPictureKey = key;
 
+    // The live layer lands on the canvas itself, over the static picture, and goes to the window
+    // in the one copy the picture takes anyway.
+    if (plot.has_value() && canvas != nullptr
+        && canvas->drawWithLive (g, *this, canvasPicture, paintStatic, *plot,
+                                 [this, &theme, scale] (juce::Image& image, juce::Rectangle<int> deviceArea)
+                                 { paintLiveOnto (image, deviceArea, theme, scale); }))
+        return;
+
     if ((canvas != nullptr && canvas->draw (g, *this, canvasPicture, paintStatic))
         || staticLayerCache.draw (g, getLocalBounds(), false, key, paintStatic))
-        paintLayers (g, theme, liveLayer);
+    {
+        if (plot.has_value())
+            paintPlotPicture (g, theme, scale, *plot);
+        else
+            paintLayers (g, theme, liveLayer);
+    }
+    else if (plot.has_value())
+    {
+        paintAroundPlotPicture (g, theme, scale, *plot);
+    }
     else
+    {
         paintLayers (g, theme, allLayers);
+    }
+}
+
+juce::Point<int> SpectrumVisualizer::positionInWindow() const
+{
+    const auto* top = getTopLevelComponent();
+    return top != nullptr && top != this ? top->getLocalPoint (this, juce::Point<int>()) : juce::Point<int>();
+}
+
+std::optional<juce::Rectangle<int>> SpectrumVisualizer::plotOnWholeDevicePixels (float scale) const
+{
+    const auto plot = getPlotArea().toNearestInt();
+    if (! liveLayerAsSpans || ! chartEnabled || plot.isEmpty() || ! (scale > 0.0f)
+        || ! ControlCanvas::wholeDevicePixels (plot + positionInWindow(), scale).has_value())
+        return std::nullopt;
+    return plot;
+}
+
+// The live layer over the static one on a picture in the window's device pixels: the chart's
+// place on the canvas, or a picture of the chart's own where there is no canvas. The window's
+// transform is used on both, so both give the same pixels.
+void SpectrumVisualizer::paintLiveOnto (juce::Image& image, juce::Rectangle<int> deviceArea, const Theme& theme, float scale) const
+{
+    const auto toDevice = juce::AffineTransform::translation (positionInWindow().toFloat()).scaled (scale);
+    SpanGraphics spans (image, deviceArea, toDevice, scale);
+    paintLive (spans, theme);
+}
+
+// The static layer around the plot straight into the window, and the plot from its picture.
+void SpectrumVisualizer::paintAroundPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot)
+{
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.excludeClipRegion (plot);
+        paintLayers (g, theme, staticLayer);
+    }
+    paintPlotPicture (g, theme, scale, plot);
+}
+
+void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot)
+{
+    const auto origin = positionInWindow();
+    const auto deviceArea = *ControlCanvas::wholeDevicePixels (plot + origin, scale);
+
+    if (plotPicture.getWidth() < deviceArea.getRight() || plotPicture.getHeight() < deviceArea.getBottom())
+        plotPicture = juce::Image (juce::Image::ARGB, deviceArea.getRight(), deviceArea.getBottom(), false);
+
+    {
+        juce::Graphics onPicture (plotPicture);
+        onPicture.reduceClipRegion (deviceArea);
+        onPicture.addTransform (juce::AffineTransform::scale (scale));
+        onPicture.setOrigin (origin);
+        paintLayers (onPicture, theme, staticLayer);
+    }
+    paintLiveOnto (plotPicture, deviceArea, theme, scale);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (plotPicture.getClippedImage (deviceArea),
+                            juce::AffineTransform::scale (1.0f / scale).translated ((float) plot.getX(), (float) plot.getY()));
 }
 
 // The live layer is what moves with the audio (bars, spectra) and what lies over it (band shading
@@ -574,13 +701,10 @@ void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int
         {
             juce::Graphics::ScopedSaveState clipped (g);
             g.reduceClipRegion (getPlotArea().toNearestInt());
-            paintHarmonicsBars (g, theme, layers);
-
+            if (fixed)
+                paintBandSlots (g);
             if (live)
-            {
-                paintSpectra (g, theme);
-                paintBandLimits (g);
-            }
+                paintLive (g, theme);
         }
 
         // The boxes may reach beyond the plot, so they are drawn after the clip ends.
@@ -653,11 +777,44 @@ void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Th
     }
 }
 
-void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& theme, int layers) const
+void SpectrumVisualizer::paintBandSlots (juce::Graphics& g) const
 {
-    const bool fixed = (layers & staticLayer) != 0;
-    const bool live = (layers & liveLayer) != 0;
+    const auto plot = getPlotArea();
 
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto m = isBandEmphasised (i) ? 1.0f : 0.22f;
+        const auto [xa, xb, bw] = barColumns (i);
+        juce::ignoreUnused (xb);
+
+        const juce::Rectangle<float> slot (xa, plotTop, bw, plot.getHeight());
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (8.0f * m)));
+        g.fillRoundedRectangle (slot, 1.5f);
+        g.setColour (juce::Colour (0xff384c66).withAlpha ((juce::uint8) juce::roundToInt (12.0f * m)));
+        g.drawRoundedRectangle (slot, 1.5f, 0.6f);
+    }
+}
+
+SpectrumVisualizer::BarColumns SpectrumVisualizer::barColumns (int band) const noexcept
+{
+    const auto fc = isoCenters[(size_t) band];
+    const auto xa = frequencyToX (fc / bandEdgeFactor) + 1.2f;
+    const auto xb = frequencyToX (fc * bandEdgeFactor) - 1.2f;
+    return { xa, xb, juce::jmax (xb - xa, 2.5f) };
+}
+
+// Drawn the same way by the framework's graphics and as spans (the template stands for either).
+template <typename Canvas>
+void SpectrumVisualizer::paintLive (Canvas& g, const Theme& theme) const
+{
+    paintBars (g, theme);
+    paintSpectra (g, theme);
+    paintBandLimits (g);
+}
+
+template <typename Canvas>
+void SpectrumVisualizer::paintBars (Canvas& g, const Theme& theme) const
+{
     const auto plot = getPlotArea();
     const auto plotHeight = plot.getHeight();
     const auto yb = plot.getBottom();
@@ -667,23 +824,8 @@ void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& the
 
     for (int i = 0; i < numBands; ++i)
     {
-        const auto fc = isoCenters[(size_t) i];
         const auto m = isBandEmphasised (i) ? 1.0f : 0.22f;
-        const auto xa = frequencyToX (fc / bandEdgeFactor) + 1.2f;
-        const auto xb = frequencyToX (fc * bandEdgeFactor) - 1.2f;
-        const auto bw = juce::jmax (xb - xa, 2.5f);
-
-        if (fixed)
-        {
-            const juce::Rectangle<float> slot (xa, plotTop, bw, plotHeight);
-            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (8.0f * m)));
-            g.fillRoundedRectangle (slot, 1.5f);
-            g.setColour (juce::Colour (0xff384c66).withAlpha ((juce::uint8) juce::roundToInt (12.0f * m)));
-            g.drawRoundedRectangle (slot, 1.5f, 0.6f);
-        }
-
-        if (! live)
-            continue;
+        const auto [xa, xb, bw] = barColumns (i);
 
         const auto barHeight = juce::jlimit (0.0f, 1.0f, barLevel[i] / barMax) * plotHeight;
         if (barHeight >= 1.0f)
@@ -725,7 +867,8 @@ void SpectrumVisualizer::paintHarmonicsBars (juce::Graphics& g, const Theme& the
     }
 }
 
-void SpectrumVisualizer::paintSpectra (juce::Graphics& g, const Theme& theme) const
+template <typename Canvas>
+void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
 {
     const auto plot = getPlotArea();
     const auto yb = plot.getBottom(), xr = plot.getRight();
@@ -735,39 +878,30 @@ void SpectrumVisualizer::paintSpectra (juce::Graphics& g, const Theme& theme) co
 
     if (harmonicsActive && colorDriveValue > 0.5f)
     {
-        const auto overlay = buildColorOverlayPath (plot);
-        if (! overlay.isEmpty())
+        const auto runs = colorOverlayRuns (plot);
+        if (! runs.empty())
         {
             const auto alpha = juce::jlimit (0.15f, 0.45f, 0.5f * (colorDriveValue / 100.0f) * (colorImpactValue / 100.0f));
             g.setGradientFill (juce::ColourGradient (theme.overlayTop.withAlpha (alpha), plotLeft, plotTop,
                                                      theme.overlayBottom, plotLeft, yb, false));
-            g.fillPath (overlay);
+            fillOverlay (g, runs);
         }
     }
-
-    auto areaBelow = [&] (const juce::Path& curve)
-    {
-        juce::Path area (curve);
-        area.lineTo (xr, yb);
-        area.lineTo (plotLeft, yb);
-        area.closeSubPath();
-        return area;
-    };
 
     if (! inputPath.isEmpty())
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x32647896), plotLeft, plotTop,
                                                  juce::Colour (0x04111824), plotLeft, yb, false));
-        g.fillPath (areaBelow (inputPath));
+        fillBelowTrace (g, inputPath, plotLeft, xr, yb);
         g.setColour (juce::Colour (0xcc8fa0b5));
-        g.strokePath (inputPath, juce::PathStrokeType (1.3f));
+        strokeTrace (g, inputPath, 1.3f);
     }
 
     if (! outputPath.isEmpty())
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x28ff6d00), plotLeft, plotTop,
                                                  juce::Colour (0x02ff6d00), plotLeft, yb, false));
-        g.fillPath (areaBelow (outputPath));
+        fillBelowTrace (g, outputPath, plotLeft, xr, yb);
 
         juce::ColourGradient line (juce::Colour (0xffff9100), plotLeft, 0.0f, juce::Colour (0xff00e5ff), xr, 0.0f, false);
         line.addColour (0.28, juce::Colour (0xffffab00));
@@ -775,13 +909,14 @@ void SpectrumVisualizer::paintSpectra (juce::Graphics& g, const Theme& theme) co
         line.addColour (0.78, juce::Colour (0xfff50057));
         line.addColour (0.94, juce::Colour (0xff00e5ff));
         g.setGradientFill (line);
-        g.strokePath (outputPath, juce::PathStrokeType (2.2f));
+        strokeTrace (g, outputPath, 2.2f);
         g.setColour (juce::Colour (0x73ffffff));
-        g.strokePath (outputPath, juce::PathStrokeType (0.75f));
+        strokeTrace (g, outputPath, 0.75f);
     }
 }
 
-void SpectrumVisualizer::paintBandLimits (juce::Graphics& g) const
+template <typename Canvas>
+void SpectrumVisualizer::paintBandLimits (Canvas& g) const
 {
     const auto plot = getPlotArea();
     const auto plotHeight = plot.getHeight();

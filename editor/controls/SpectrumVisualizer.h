@@ -9,9 +9,11 @@
 #include <array>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 class SpectrumFifo;
+class SpanGraphics;
 
 // The editor's crossover and spectrum chart. The editor's timer feeds it from the processor's three
 // sample queues once per tick through updateFromFifos; everything here runs on the message thread.
@@ -88,6 +90,21 @@ public:
     juce::Path buildSpectrumPath (const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
     float traceTolerancePx = 0.005f;
 
+    // Where the plot lies on whole device pixels, the live layer (bars, spectra, band markers) is
+    // drawn over the static one on a picture in device pixels (the control canvas, or one of the
+    // chart's own) as spans straight into its pixels; false draws it with the framework's
+    // graphics straight into the window, as at other scales.
+    bool liveLayerAsSpans = true;
+
+    // One closed run of the colour overlay: from start (on the input trace) along the chain (the
+    // output trace, ending back on the input trace where the run ends) and straight back.
+    struct OverlayRun
+    {
+        juce::Point<float> start;
+        std::vector<juce::Point<float>> chain;
+    };
+    std::vector<OverlayRun> colorOverlayRuns (juce::Rectangle<float> area) const;
+
     // The filled region where the output reaches the input (within 0.5 dB) above -60 dBFS.
     juce::Path buildColorOverlayPath (juce::Rectangle<float> area) const;
 
@@ -142,9 +159,21 @@ private:
     float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const;
 
     void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
-    void paintHarmonicsBars (juce::Graphics&, const Theme&, int layers) const;
-    void paintSpectra (juce::Graphics&, const Theme&) const;
-    void paintBandLimits (juce::Graphics&) const;
+    struct BarColumns { float xa, xb, bw; };
+    BarColumns barColumns (int band) const noexcept;
+    void paintBandSlots (juce::Graphics&) const;
+    template <typename Canvas> void paintLive (Canvas&, const Theme&) const;
+    template <typename Canvas> void paintBars (Canvas&, const Theme&) const;
+    juce::Point<int> positionInWindow() const;
+    std::optional<juce::Rectangle<int>> plotOnWholeDevicePixels (float scale) const;
+    void paintLiveOnto (juce::Image&, juce::Rectangle<int> deviceArea, const Theme&, float scale) const;
+    void paintPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
+    void paintAroundPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
+
+    template <typename Canvas> void paintSpectra (Canvas&, const Theme&) const;
+    template <typename Canvas> void paintBandLimits (Canvas&) const;
+    static void fillOverlay (juce::Graphics&, const std::vector<OverlayRun>&);
+    static void fillOverlay (SpanGraphics&, const std::vector<OverlayRun>&);
     void paintBandBoxes (juce::Graphics&) const;
     void paintDisabledPanel (juce::Graphics&) const;
     void paintHeader (juce::Graphics&, const Theme&) const;
@@ -208,6 +237,8 @@ private:
     ControlCanvas::Picture canvasPicture;
     StaticLayerKey canvasPictureKey;
     StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
+
+    juce::Image plotPicture; // the plot in device pixels where there is no canvas to draw it on (ARGB)
 
     double sampleRateHz = 44100.0;
     float binWidthHz = 44100.0f / (float) fftSize;

@@ -540,7 +540,7 @@ TEST (ChartPainting, ADegenerateSizeDrawsWithoutFault)
     }
 }
 
-// --- Traces with fewer points: the picture of a point per column, within a stated bound ----------
+// --- The live layer drawn another way: the old picture, within a stated bound -------------------
 
 namespace
 {
@@ -552,11 +552,24 @@ namespace
         std::function<float (int bin, juce::Random&)> level;
     };
 
-    // The trace drawn with a point for every column (tolerance 0) and as the editor draws it, on
-    // one chart at a device scale; both with the colour overlay and bars live.
-    std::pair<juce::Image, juce::Image> renderBothWays (const SpectrumCase& s)
+    float pinkNoise (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); }
+
+    const SpectrumCase spectrumCases[] {
+        { "pink noise", 48000.0, 1.0f, pinkNoise },
+        { "pink noise at 96 kHz", 96000.0, 1.0f, pinkNoise },
+        { "white noise over the whole range", 44100.0, 1.0f, [] (int, juce::Random& r) { return -70.0f + 80.0f * r.nextFloat(); } },
+        { "alternating bins, the steepest trace", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 2 == 0 ? 6.0f : -64.0f; } },
+        { "a few tones over the floor", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 37 == 5 ? -6.0f : -100.0f; } },
+        { "a smooth slope", 44100.0, 1.0f, [] (int k, juce::Random&) { return -10.0f - 0.05f * (float) k; } },
+        { "silence", 44100.0, 1.0f, [] (int, juce::Random&) { return -100.0f; } },
+        { "pink noise at scale 2", 48000.0, 2.0f, pinkNoise },
+        { "pink noise at scale 1.5", 48000.0, 1.5f, pinkNoise },
+    };
+
+    // A chart showing the case's spectrum as input, the output a few dB around it (so the colour
+    // overlay comes and goes), bars and held peaks of every height, and the band split.
+    void show (Chart& c, const SpectrumCase& s)
     {
-        Chart c;
         c.chart.setSampleRate (s.rate);
         juce::Random random (42);
         for (int k = 0; k < SpectrumVisualizer::numBins; ++k)
@@ -565,61 +578,113 @@ namespace
             c.chart.smoothOutputDb[(size_t) k] = c.chart.smoothInputDb[(size_t) k] - 3.0f + 6.0f * random.nextFloat();
         }
         for (int i = 0; i < SpectrumVisualizer::numBands; ++i)
-            c.chart.barLevel[i] = c.chart.barPeak[i] = (float) (i % 7);
+            c.chart.barLevel[i] = c.chart.barPeak[i] = (float) (i % 7) * 2.0f;
+        c.chart.bandLowHz = 120.0f;
+        c.chart.bandHighHz = 6000.0f;
+    }
 
-        const auto paintAt = [&] (float tolerance)
-        {
-            c.chart.traceTolerancePx = tolerance;
-            juce::Image image (juce::Image::ARGB, juce::roundToInt (chartWidth * s.scale), juce::roundToInt (chartHeight * s.scale), true);
-            juce::Graphics g (image);
-            g.addTransform (juce::AffineTransform::scale (s.scale));
-            c.chart.paint (g);
-            return image;
-        };
+    juce::Image paintAtScale (SpectrumVisualizer& chart, float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (chartWidth * scale), juce::roundToInt (chartHeight * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        chart.paint (g);
+        return image;
+    }
 
-        const auto defaultTolerance = c.chart.traceTolerancePx;
-        auto everyColumn = paintAt (0.0f);
-        return { everyColumn, paintAt (defaultTolerance) };
+    struct Difference
+    {
+        int worst = 0;        // levels, in the channel that differs most
+        double share = 0.0;   // of the pixels, differing at all
+        double beyond2 = 0.0; // of the pixels, differing by more than 2 levels
+        double beyond32 = 0.0; // of the pixels, differing by more than 32 levels
+    };
+
+    Difference compare (const juce::Image& a, const juce::Image& b)
+    {
+        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+        Difference d;
+        int differing = 0, beyond = 0, far = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+            {
+                const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
+                const auto most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                              std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+                d.worst = juce::jmax (d.worst, most);
+                differing += most > 0 ? 1 : 0;
+                beyond += most > 2 ? 1 : 0;
+                far += most > 32 ? 1 : 0;
+            }
+        const auto pixels = (double) (a.getWidth() * a.getHeight());
+        d.share = differing / pixels;
+        d.beyond2 = beyond / pixels;
+        d.beyond32 = far / pixels;
+        return d;
     }
 }
 
 // Leaving out the columns that lie on a line with their neighbours moves the trace by at most
-// 0.005 px, but JUCE's strokes join the remaining segments differently: a few pixels along the
-// strokes change. Bound: no channel of any pixel differs by more than 32 levels, and at most 1 %
-// of the chart's pixels differ at all (measured: at most 25 levels on at most 0.66 %).
+// 0.005 px; where the remaining segments join, the strokes' outlines differ a little. Bound: no
+// channel of any pixel differs by more than 32 levels, and at most 1 % of the chart's pixels
+// differ at all (measured: at most 25 levels on at most 0.66 %).
 TEST (ChartSpectrumPath, FewerPointsPaintWithin32LevelsOfAPointPerColumnOnAtMostOnePercentOfPixels)
 {
-    const SpectrumCase cases[] {
-        { "pink noise", 48000.0, 1.0f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
-        { "pink noise at 96 kHz", 96000.0, 1.0f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
-        { "white noise over the whole range", 44100.0, 1.0f, [] (int, juce::Random& r) { return -70.0f + 80.0f * r.nextFloat(); } },
-        { "alternating bins, the steepest trace", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 2 == 0 ? 6.0f : -64.0f; } },
-        { "a few tones over the floor", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 37 == 5 ? -6.0f : -100.0f; } },
-        { "a smooth slope", 44100.0, 1.0f, [] (int k, juce::Random&) { return -10.0f - 0.05f * (float) k; } },
-        { "silence", 44100.0, 1.0f, [] (int, juce::Random&) { return -100.0f; } },
-        { "pink noise at scale 2", 48000.0, 2.0f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
-        { "pink noise at scale 1.5", 48000.0, 1.5f, [] (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); } },
-    };
-
-    for (const auto& s : cases)
+    for (const auto& s : spectrumCases)
     {
-        const auto [old, now] = renderBothWays (s);
-        const juce::Image::BitmapData a (old, juce::Image::BitmapData::readOnly), b (now, juce::Image::BitmapData::readOnly);
+        Chart c;
+        show (c, s);
+        c.chart.liveLayerAsSpans = false;
 
-        int worst = 0, differing = 0;
-        for (int y = 0; y < old.getHeight(); ++y)
-            for (int x = 0; x < old.getWidth(); ++x)
+        const auto defaultTolerance = c.chart.traceTolerancePx;
+        c.chart.traceTolerancePx = 0.0f;
+        const auto everyColumn = paintAtScale (c.chart, s.scale);
+        c.chart.traceTolerancePx = defaultTolerance;
+        const auto d = compare (everyColumn, paintAtScale (c.chart, s.scale));
+
+        EXPECT_LE (d.worst, 32) << s.what;
+        EXPECT_LE (d.share, 0.01) << s.what;
+        std::cout << s.what << ": largest difference " << d.worst << " levels, " << 100.0 * d.share << " % of pixels differ\n";
+    }
+}
+
+// The live layer drawn as spans against the framework's drawing of the same shapes. The shapes
+// are the same; their edges are sampled differently (quarter-pixel columns against the
+// framework's sub-rows), so edge pixels move by a few levels, most along the traces' strokes,
+// and the traces' joins and bars' corners by more. Bound: no channel of any pixel differs by
+// more than 128 levels, at most 0.5 % of the chart's pixels by more than 32, and at most 2 % by
+// more than 2 (25 % for white noise and alternating bins, whose traces are steep edges from one
+// column to the next across the whole plot).
+TEST (ChartLiveLayer, SpanDrawingPaintsWithinTheStatedBoundOfTheFrameworks)
+{
+    for (const auto& s : spectrumCases)
+    {
+        Chart c;
+        show (c, s);
+
+        c.chart.liveLayerAsSpans = false;
+        const auto framework = paintAtScale (c.chart, s.scale);
+        c.chart.liveLayerAsSpans = true;
+        const auto spans = paintAtScale (c.chart, s.scale);
+        const auto d = compare (framework, spans);
+
+        if (auto* dir = std::getenv ("QUORVANE_DUMP_LIVE_LAYER"))
+        {
+            const auto base = juce::File (dir).getChildFile (juce::String (s.what).replaceCharacter (' ', '_'));
+            for (auto [image, suffix] : { std::pair { framework, "-framework.png" }, { spans, "-spans.png" } })
             {
-                const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
-                const auto d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                           std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-                worst = juce::jmax (worst, d);
-                differing += d > 0 ? 1 : 0;
+                juce::FileOutputStream out (base.getFullPathName() + suffix);
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (image, out);
             }
+        }
 
-        const auto share = (double) differing / (double) (old.getWidth() * old.getHeight());
-        EXPECT_LE (worst, 32) << s.what;
-        EXPECT_LE (share, 0.01) << s.what;
-        std::cout << s.what << ": largest difference " << worst << " levels, " << 100.0 * share << " % of pixels differ\n";
+        const bool steepEverywhere = juce::String (s.what).startsWith ("white") || juce::String (s.what).startsWith ("alternating");
+        EXPECT_LE (d.worst, 128) << s.what;
+        EXPECT_LE (d.beyond32, 0.005) << s.what;
+        EXPECT_LE (d.beyond2, steepEverywhere ? 0.25 : 0.02) << s.what;
+        std::cout << s.what << ": largest difference " << d.worst << " levels, " << 100.0 * d.beyond2 << " % of pixels by more than 2, "
+                  << 100.0 * d.beyond32 << " % by more than 32\n";
     }
 }

@@ -1,0 +1,355 @@
+#include "PlotSpans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
+    : pixels (plotPixels),
+      coverage ((size_t) juce::jmax (0, plotPixels.height) + 1, 0.0f),
+      settledFrom ((size_t) juce::jmax (0, plotPixels.width), plotPixels.height)
+{
+    jassert (pixels.pixelFormat == juce::Image::ARGB);
+}
+
+// The framework's linear gradient: a lookup table of three entries per pixel of the gradient's
+// length, read at each pixel's corner (the transform moved by half a pixel) in fixed point.
+PlotSpans::Paint::Paint (const juce::FillType& fill, const juce::AffineTransform& toPixels, int width, int height)
+{
+    if (! fill.isGradient())
+    {
+        solid = fill.colour.getPixelARGB();
+        return;
+    }
+
+    const auto& gradient = *fill.gradient;
+    const auto t = toPixels.translated (-0.5f, -0.5f);
+
+    juce::HeapBlock<juce::PixelARGB> lookup;
+    const auto numEntries = gradient.createLookupTable (t, lookup) - 1;
+
+    auto p1 = gradient.point1, p2 = gradient.point2;
+    p1.applyTransform (t);
+    p2.applyTransform (t);
+
+    byRow = std::abs (p1.x - p2.x) < 0.001f;
+    byColumn = ! byRow;
+    jassert (byRow || std::abs (p1.y - p2.y) < 0.001f); // only gradients along an axis are drawn here
+
+    const auto length = byRow ? p2.y - p1.y : p2.x - p1.x;
+    const auto scale = juce::roundToInt ((double) ((juce::int64) numEntries << 12) / (double) length);
+    const auto start = juce::roundToInt ((byRow ? p1.y : p1.x) * (float) scale);
+
+    const auto count = byRow ? height : width;
+    table.resize ((size_t) juce::jmax (0, count));
+    for (int i = 0; i < count; ++i)
+        table[(size_t) i] = lookup[juce::jlimit (0, numEntries, (i * scale - start) >> 12)];
+}
+
+namespace
+{
+// One colour over a run of pixels, in the framework's arithmetic (juce::PixelARGB::blend): each
+// byte becomes the colour's byte plus the old byte scaled by the colour's transparency, held at
+// 255. Written byte by byte over blocks of four pixels so that the compiler does a block at once.
+void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
+{
+    const auto alpha = (juce::uint16) (0x100u - (colour >> 24));
+
+    juce::uint8 source[16];
+    for (int i = 0; i < 16; i += 4)
+        std::memcpy (source + i, &colour, 4);
+
+    auto* bytes = reinterpret_cast<juce::uint8*> (run);
+    const auto blend = [alpha] (juce::uint8 s, juce::uint8 d)
+    {
+        const auto v = (juce::uint16) (s + (juce::uint16) ((juce::uint16) (d * alpha) >> 8));
+        return (juce::uint8) (v > 255 ? 255 : v);
+    };
+
+    int i = 0;
+    for (; i + 4 <= count; i += 4, bytes += 16)
+        for (int k = 0; k < 16; ++k)
+            bytes[k] = blend (source[k], bytes[k]);
+
+    for (; i < count; ++i, bytes += 4)
+        for (int k = 0; k < 4; ++k)
+            bytes[k] = blend (source[k], bytes[k]);
+}
+
+float overlap (float a0, float a1, float b0, float b1) noexcept
+{
+    return juce::jmax (0.0f, juce::jmin (a1, b1) - juce::jmax (a0, b0));
+}
+
+// How far a rounded corner drops below the straight edge at x, for a corner of radius r whose
+// straight part starts at edge (the side's x plus or minus r); 0 beyond it.
+float cornerDrop (float distanceIntoCorner, float r) noexcept
+{
+    if (distanceIntoCorner <= 0.0f || r <= 0.0f)
+        return 0.0f;
+    const auto d = juce::jmin (distanceIntoCorner, r);
+    return r - std::sqrt (r * r - d * d);
+}
+
+} // namespace
+
+// Row by row, the settled columns form runs that only grow as the rows go down: the columns are
+// taken in the order they settle and joined to their neighbours' runs.
+void PlotSpans::blendSettledRuns (int first, int last, const Paint& paint)
+{
+    order.clear();
+    for (int column = first; column <= last; ++column)
+        if (settledFrom[(size_t) column] < pixels.height)
+            order.push_back (column);
+    std::sort (order.begin(), order.end(), [this] (int a, int b) { return settledFrom[(size_t) a] < settledFrom[(size_t) b]; });
+
+    runs.clear();
+    size_t next = 0;
+    for (int row = order.empty() ? pixels.height : settledFrom[(size_t) order.front()]; row < pixels.height; ++row)
+    {
+        for (; next < order.size() && settledFrom[(size_t) order[next]] <= row; ++next)
+        {
+            const auto column = order[next];
+            auto at = std::lower_bound (runs.begin(), runs.end(), column, [] (const std::pair<int, int>& r, int c) { return r.second <= c; });
+            const bool joinsLeft = at != runs.begin() && std::prev (at)->second == column;
+            const bool joinsRight = at != runs.end() && at->first == column + 1;
+            if (joinsLeft && joinsRight)
+            {
+                std::prev (at)->second = at->second;
+                runs.erase (at);
+            }
+            else if (joinsLeft)
+                std::prev (at)->second = column + 1;
+            else if (joinsRight)
+                at->first = column;
+            else
+                runs.insert (at, { column, column + 1 });
+        }
+
+        auto* line = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (row));
+        for (const auto& run : runs)
+            blendRun (line + run.first, run.second - run.first, paint.at (run.first, row).getNativeARGB());
+    }
+
+    for (auto column : order)
+        settledFrom[(size_t) column] = pixels.height;
+}
+
+void PlotSpans::blendPixel (int x, int row, float a, const Paint& paint) noexcept
+{
+    if (a > 0.0f)
+        blendCovered (reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row)), paint.at (x, row), a);
+}
+
+// Columns [x0, x1) of a row, all covered by the share a.
+void PlotSpans::blendRow (int row, int x0, int x1, float a, const Paint& paint) noexcept
+{
+    if (x1 <= x0 || a <= 0.0f)
+        return;
+
+    if (! paint.uniformAlongRows())
+    {
+        for (int x = x0; x < x1; ++x)
+            blendPixel (x, row, a, paint);
+        return;
+    }
+
+    // Blending a colour scaled by the coverage is the framework's blend at that coverage.
+    const auto level = coverageLevel (a);
+    auto colour = paint.at (x0, row);
+    if (level < 255)
+        colour.multiplyAlpha (level);
+    blendRun (reinterpret_cast<juce::uint32*> (pixels.getLinePointer (row)) + x0, x1 - x0, colour.getNativeARGB());
+}
+
+// Columns left to right (fractional) of a row, the row covered by the share rowShare.
+void PlotSpans::blendSpanOfRow (int row, float left, float right, float rowShare, const Paint& paint) noexcept
+{
+    left = juce::jmax (0.0f, left);
+    right = juce::jmin ((float) pixels.width, right);
+    if (! (right > left) || rowShare <= 0.0f)
+        return;
+
+    const auto first = (int) left, last = (int) std::ceil (right) - 1;
+    if (first == last)
+    {
+        blendPixel (first, row, rowShare * (right - left), paint);
+        return;
+    }
+    blendPixel (first, row, rowShare * ((float) (first + 1) - left), paint);
+    blendRow (row, first + 1, last, rowShare, paint);
+    blendPixel (last, row, rowShare * (right - (float) last), paint);
+}
+
+void PlotSpans::fillRect (juce::Rectangle<float> area, const Paint& paint)
+{
+    const auto top = juce::jmax (0.0f, area.getY()), bottom = juce::jmin ((float) pixels.height, area.getBottom());
+    for (int row = (int) top; (float) row < bottom; ++row)
+        blendSpanOfRow (row, area.getX(), area.getRight(), overlap ((float) row, (float) row + 1.0f, top, bottom), paint);
+}
+
+namespace
+{
+// A rounded rectangle's extent across a row, read at the row's middle: how far in from each
+// side its corners reach there.
+float cornerInset (juce::Rectangle<float> r, float cornerSize, float y) noexcept
+{
+    const auto into = juce::jmax (r.getY() + cornerSize - y, y - (r.getBottom() - cornerSize));
+    return cornerDrop (into, cornerSize);
+}
+} // namespace
+
+void PlotSpans::fillRoundedRect (juce::Rectangle<float> area, float cornerSize, const Paint& paint)
+{
+    const auto cs = juce::jmin (cornerSize, area.getWidth() * 0.5f, area.getHeight() * 0.5f);
+    const auto top = juce::jmax (0.0f, area.getY()), bottom = juce::jmin ((float) pixels.height, area.getBottom());
+
+    for (int row = (int) top; (float) row < bottom; ++row)
+    {
+        const auto share = overlap ((float) row, (float) row + 1.0f, area.getY(), area.getBottom());
+        const auto inset = cornerInset (area, cs, juce::jlimit (area.getY(), area.getBottom(), (float) row + 0.5f));
+        blendSpanOfRow (row, area.getX() + inset, area.getRight() - inset, share, paint);
+    }
+}
+
+// The outline as the framework strokes a rounded rectangle: the ring between the rectangle grown
+// by half the thickness (corners grown with it) and the rectangle shrunk by as much.
+void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize, float thickness, const Paint& paint)
+{
+    const auto half = 0.5f * thickness;
+    const auto cs = juce::jmin (cornerSize, area.getWidth() * 0.5f, area.getHeight() * 0.5f);
+    const auto outer = area.expanded (half);
+    const auto inner = area.reduced (half);
+    const auto innerCorner = juce::jmax (0.0f, cs - half);
+
+    const auto top = juce::jmax (0.0f, outer.getY()), bottom = juce::jmin ((float) pixels.height, outer.getBottom());
+
+    for (int row = (int) top; (float) row < bottom; ++row)
+    {
+        const auto y0 = (float) row, y1 = y0 + 1.0f;
+        const auto outerShare = overlap (y0, y1, outer.getY(), outer.getBottom());
+        const auto outerInset = cornerInset (outer, cs + half, juce::jlimit (outer.getY(), outer.getBottom(), y0 + 0.5f));
+        const auto oL = outer.getX() + outerInset, oR = outer.getRight() - outerInset;
+
+        const auto innerShare = inner.isEmpty() ? 0.0f : overlap (y0, y1, inner.getY(), inner.getBottom());
+        if (innerShare <= 0.0f)
+        {
+            blendSpanOfRow (row, oL, oR, outerShare, paint);
+            continue;
+        }
+
+        const auto innerInset = cornerInset (inner, innerCorner, juce::jlimit (inner.getY(), inner.getBottom(), y0 + 0.5f));
+        const auto iL = inner.getX() + innerInset, iR = inner.getRight() - innerInset;
+
+        // Each pixel takes the outer shape's share less the inner one's; where both cover the
+        // row whole, only the columns by the sides are left.
+        const auto first = juce::jmax (0, (int) oL), last = juce::jmin (pixels.width - 1, (int) std::ceil (oR) - 1);
+        const auto skipFrom = outerShare == innerShare ? (int) std::ceil (iL) : last + 1;
+        const auto skipTo = outerShare == innerShare ? (int) iR : last + 1;
+        for (int x = first; x <= last; ++x)
+        {
+            if (x >= skipFrom && x < skipTo)
+            {
+                x = skipTo - 1;
+                continue;
+            }
+            const auto xa = (float) x, xb = xa + 1.0f;
+            blendPixel (x, row, outerShare * overlap (xa, xb, oL, oR) - innerShare * overlap (xa, xb, iL, iR), paint);
+        }
+    }
+}
+
+void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float right, const Paint& paint)
+{
+    if (trace.size() < 2)
+        return;
+
+    const auto left = juce::jmax (0.0f, trace.front().x);
+    right = juce::jmin ((float) pixels.width, right);
+    const auto h = (float) pixels.height;
+    size_t segment = 0;
+
+    const auto yAt = [&] (float x)
+    {
+        while (segment + 1 < trace.size() && trace[segment + 1].x < x)
+            ++segment;
+        const auto a = trace[segment];
+        const auto b = segment + 1 < trace.size() ? trace[segment + 1] : juce::Point<float> (right, h);
+        return juce::jlimit (0.0f, h, b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y);
+    };
+
+    const auto first = (int) left, last = (int) std::ceil (right) - 1;
+    bool anySettled = false;
+
+    for (int column = first; column <= last; ++column)
+    {
+        float tops[4], shares[4];
+        auto highest = h, lowest = 0.0f, width = 0.0f;
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto x0 = (float) column + 0.25f * (float) k, x1 = x0 + 0.25f;
+            shares[k] = overlap (x0, x1, left, right);
+            tops[k] = shares[k] > 0.0f ? yAt (juce::jlimit (left, right, 0.5f * (x0 + x1))) : h;
+            width += shares[k];
+            if (shares[k] > 0.0f)
+            {
+                highest = juce::jmin (highest, tops[k]);
+                lowest = juce::jmax (lowest, tops[k]);
+            }
+        }
+        if (width <= 0.0f)
+            continue;
+
+        // Rows the tops cross take their covered share; below the lowest top the column is
+        // covered to the bottom by its width within the shape.
+        const auto settled = juce::jmin (pixels.height, (int) std::ceil (lowest));
+        auto* line = pixels.getPixelPointer (column, (int) highest);
+        for (int row = (int) highest; row < settled; ++row, line += pixels.lineStride)
+        {
+            float a = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                a += shares[k] * juce::jlimit (0.0f, 1.0f, (float) (row + 1) - tops[k]);
+            blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), a);
+        }
+
+        if (width >= 1.0f && paint.uniformAlongRows())
+        {
+            settledFrom[(size_t) column] = settled;
+            anySettled = anySettled || settled < pixels.height;
+        }
+        else
+        {
+            for (int row = settled; row < pixels.height; ++row, line += pixels.lineStride)
+                blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), width);
+        }
+    }
+
+    if (anySettled)
+        blendSettledRuns (first, last, paint);
+}
+
+void PlotSpans::fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd, const Paint& paint)
+{
+    if (chain.size() < 2 || ! (chain.back().x > chain.front().x))
+        return;
+
+    const auto first = chain.front(), last = chain.back();
+    size_t segment = 0;
+
+    fillColumns ((int) std::floor (first.x), (int) std::ceil (last.x) - 1, paint, [&] (float x0, float x1)
+    {
+        Quarter q;
+        const auto weight = overlap (x0, x1, first.x, last.x) / (x1 - x0);
+        if (weight <= 0.0f)
+            return q;
+
+        const auto x = juce::jlimit (first.x, last.x, 0.5f * (x0 + x1));
+        while (segment + 2 < chain.size() && chain[segment + 1].x < x)
+            ++segment;
+        const auto a = chain[segment], b = chain[segment + 1];
+        const auto y = b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
+        const auto chord = chordEnd.y + (last.y - chordEnd.y) * ((x - first.x) / (last.x - first.x));
+        q.add (juce::jmin (y, chord), juce::jmax (y, chord), weight);
+        return q;
+    });
+}

@@ -1,0 +1,91 @@
+#include "SpanGraphics.h"
+
+#include "editor/controls/TraceStroke.h"
+
+SpanGraphics::SpanGraphics (juce::Image& target, juce::Rectangle<int> deviceArea, const juce::AffineTransform& chartToDevice,
+                            float deviceScale)
+    : image (target),
+      area (deviceArea),
+      toDevice (chartToDevice),
+      toPixels (chartToDevice.translated ((float) -deviceArea.getX(), (float) -deviceArea.getY())),
+      scale (deviceScale),
+      pixels (target, deviceArea.getX(), deviceArea.getY(), deviceArea.getWidth(), deviceArea.getHeight(),
+              juce::Image::BitmapData::readWrite),
+      spans (pixels)
+{
+}
+
+void SpanGraphics::setColour (juce::Colour colour) { fill = juce::FillType (colour); }
+void SpanGraphics::setGradientFill (const juce::ColourGradient& gradient) { fill = juce::FillType (gradient); }
+void SpanGraphics::setFont (const juce::Font& newFont) { font = newFont; }
+
+PlotSpans::Paint SpanGraphics::paint() const
+{
+    return PlotSpans::Paint (fill, toPixels, area.getWidth(), area.getHeight());
+}
+
+void SpanGraphics::fillRect (juce::Rectangle<float> r)
+{
+    spans.fillRect (r.transformedBy (toPixels), paint());
+}
+
+// A line as the framework draws one: a rectangle thickness wide around it, cut square at its ends.
+void SpanGraphics::drawLine (float x1, float y1, float x2, float y2, float thickness)
+{
+    jassert (x1 == x2 || y1 == y2);
+    const auto half = 0.5f * thickness;
+    const auto r = y1 == y2 ? juce::Rectangle<float>::leftTopRightBottom (juce::jmin (x1, x2), y1 - half, juce::jmax (x1, x2), y1 + half)
+                            : juce::Rectangle<float>::leftTopRightBottom (x1 - half, juce::jmin (y1, y2), x1 + half, juce::jmax (y1, y2));
+    spans.fillRect (r.transformedBy (toPixels), paint());
+}
+
+void SpanGraphics::fillRoundedRectangle (juce::Rectangle<float> r, float cornerSize)
+{
+    spans.fillRoundedRect (r.transformedBy (toPixels), cornerSize * scale, paint());
+}
+
+void SpanGraphics::drawRoundedRectangle (juce::Rectangle<float> r, float cornerSize, float thickness)
+{
+    spans.strokeRoundedRect (r.transformedBy (toPixels), cornerSize * scale, thickness * scale, paint());
+}
+
+void SpanGraphics::drawText (const juce::String& string, juce::Rectangle<float> where, juce::Justification justification)
+{
+    // Made only when text is drawn: most frames draw none.
+    if (! text.has_value())
+    {
+        text.emplace (image);
+        text->reduceClipRegion (area);
+        text->addTransform (toDevice);
+    }
+    text->setFont (font);
+    text->setFillType (fill);
+    text->drawText (string, where, justification);
+}
+
+std::vector<juce::Point<float>>& SpanGraphics::devicePoints (const juce::Path& trace)
+{
+    points.clear();
+    for (juce::Path::Iterator it (trace); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.push_back (juce::Point<float> (it.x1, it.y1).transformedBy (toPixels));
+    return points;
+}
+
+void SpanGraphics::fillBelowTrace (const juce::Path& trace, float right)
+{
+    spans.fillBelow (devicePoints (trace), juce::Point<float> (right, 0.0f).transformedBy (toPixels).x, paint());
+}
+
+void SpanGraphics::fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd)
+{
+    points.clear();
+    for (auto p : chain)
+        points.push_back (p.transformedBy (toPixels));
+    spans.fillUnderChord (points, chordEnd.transformedBy (toPixels), paint());
+}
+
+void SpanGraphics::strokeTrace (const juce::Path& trace, float width)
+{
+    TraceStroke::paint (pixels, devicePoints (trace), width * scale, paint());
+}

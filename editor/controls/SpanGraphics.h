@@ -1,0 +1,51 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "editor/controls/PlotSpans.h"
+
+#include <optional>
+#include <vector>
+
+// The part of juce::Graphics the chart's live layer draws with, drawing its shapes as PlotSpans
+// and TraceStroke bands straight into the plot's pixels of a picture in device pixels (the
+// control canvas, or the chart's own), and its text with the framework on the same picture.
+// Coordinates are the chart's; lines are level or upright, as the chart draws them.
+class SpanGraphics
+{
+public:
+    // deviceArea: the plot's pixels in image; toDevice: the chart's coordinates to image's pixels.
+    SpanGraphics (juce::Image& image, juce::Rectangle<int> deviceArea, const juce::AffineTransform& toDevice, float scale);
+
+    void setColour (juce::Colour);
+    void setGradientFill (const juce::ColourGradient&);
+    void setFont (const juce::Font&);
+
+    void fillRect (juce::Rectangle<float>);
+    void drawLine (float x1, float y1, float x2, float y2, float thickness);
+    void fillRoundedRectangle (juce::Rectangle<float>, float cornerSize);
+    void drawRoundedRectangle (juce::Rectangle<float>, float cornerSize, float thickness);
+    void drawText (const juce::String&, juce::Rectangle<float>, juce::Justification);
+
+    // The spectra: the area below a trace (a path of lines, left to right) down to the plot's
+    // bottom, its last point joined to (right, bottom); a run of the colour overlay; a trace's stroke.
+    void fillBelowTrace (const juce::Path& trace, float right);
+    void fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd);
+    void strokeTrace (const juce::Path& trace, float width);
+
+private:
+    PlotSpans::Paint paint() const;
+    std::vector<juce::Point<float>>& devicePoints (const juce::Path&);
+
+    juce::Image& image;
+    const juce::Rectangle<int> area;
+    const juce::AffineTransform toDevice, toPixels;
+    const float scale;
+    juce::Image::BitmapData pixels;
+    PlotSpans spans;
+
+    juce::FillType fill;
+    juce::Font font;
+    std::optional<juce::Graphics> text;
+    std::vector<juce::Point<float>> points;
+};

@@ -1,0 +1,259 @@
+#include "TraceStroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// A segment widened to the stroke's width with square-cut ends: a vertical line at x meets it
+// between its centre line plus or minus the width measured vertically, cut where the line
+// crosses the two ends (each perpendicular to the segment).
+struct WideSegment
+{
+    float ax, ay, bx, by, slope, reach, endSlope;
+    int endSign;
+
+    WideSegment (juce::Point<float> a, juce::Point<float> b, float halfWidth) noexcept
+        : ax (a.x), ay (a.y), bx (b.x), by (b.y)
+    {
+        const auto dx = b.x - a.x, dy = b.y - a.y;
+        const auto length = std::sqrt (dx * dx + dy * dy);
+        slope = dx > 0.0f ? dy / dx : 0.0f;
+        reach = dx > 0.0f ? halfWidth * length / dx : 0.0f;
+        // The ends: points p with (p - a).d >= 0 and (p - b).d <= 0; on a vertical line they bound y.
+        endSign = dy > 0.0f ? 1 : (dy < 0.0f ? -1 : 0);
+        endSlope = dy != 0.0f ? dx / dy : 0.0f;
+    }
+
+    // Where the band meets vertical lines at four xs, folded into top and bottom: written
+    // without branches so that the four go at once.
+    void crossSection (const float* x, float* top, float* bottom) const noexcept
+    {
+        constexpr auto none = std::numeric_limits<float>::max();
+        for (int k = 0; k < 4; ++k)
+        {
+            auto lo = ay + slope * (x[k] - ax) - reach;
+            auto hi = lo + 2.0f * reach;
+            const auto atA = ay - (x[k] - ax) * endSlope, atB = by - (x[k] - bx) * endSlope;
+            lo = endSign > 0 ? juce::jmax (lo, atA) : (endSign < 0 ? juce::jmax (lo, atB) : lo);
+            hi = endSign > 0 ? juce::jmin (hi, atB) : (endSign < 0 ? juce::jmin (hi, atA) : hi);
+            const bool inside = lo < hi && (endSign != 0 || (x[k] >= ax && x[k] <= bx)) && bx > ax;
+            top[k] = juce::jmin (top[k], inside ? lo : none);
+            bottom[k] = juce::jmax (bottom[k], inside ? hi : -none);
+        }
+    }
+};
+
+// The join where two segments meet, as the framework mitres it: on the outer side of the turn,
+// the two bands' corners and the point where their outer edges meet, or (where that point lies
+// more than three widths beyond the corners) the two corners alone.
+struct Join
+{
+    juce::Point<float> corners[4];
+    int count = 0;
+    float left = 0.0f, right = 0.0f;
+
+    Join (juce::Point<float> a, juce::Point<float> v, juce::Point<float> b, float halfWidth) noexcept
+    {
+        const auto d1 = unit (v - a), d2 = unit (b - v);
+        const auto turn = d1.x * d2.y - d1.y * d2.x;
+        if (turn == 0.0f)
+            return;
+
+        const auto side = turn > 0.0f ? -halfWidth : halfWidth;
+        const juce::Point<float> c1 = v + juce::Point<float> (-d1.y, d1.x) * side;
+        const juce::Point<float> c2 = v + juce::Point<float> (-d2.y, d2.x) * side;
+
+        corners[count++] = v;
+        corners[count++] = c1;
+        const auto along = ((c2.x - c1.x) * d2.y - (c2.y - c1.y) * d2.x) / turn;
+        if (along > 0.0f && along * along < 36.0f * halfWidth * halfWidth)
+            corners[count++] = c1 + d1 * along;
+        corners[count++] = c2;
+
+        left = right = v.x;
+        for (int i = 0; i < count; ++i)
+        {
+            left = juce::jmin (left, corners[i].x);
+            right = juce::jmax (right, corners[i].x);
+        }
+    }
+
+    void crossSection (const float* x, float* top, float* bottom) const noexcept
+    {
+        constexpr auto none = std::numeric_limits<float>::max();
+        for (int i = 0; i < count; ++i)
+        {
+            const auto p = corners[i], q = corners[(i + 1) % count];
+            const auto x0 = juce::jmin (p.x, q.x), x1 = juce::jmax (p.x, q.x);
+            const auto slope = q.x != p.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
+            for (int k = 0; k < 4; ++k)
+            {
+                const bool crosses = x[k] >= x0 && x[k] <= x1 && x1 > x0;
+                const auto y = p.y + slope * (x[k] - p.x);
+                top[k] = juce::jmin (top[k], crosses ? y : none);
+                bottom[k] = juce::jmax (bottom[k], crosses ? y : -none);
+            }
+        }
+    }
+
+    static juce::Point<float> unit (juce::Point<float> d) noexcept
+    {
+        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
+        return length > 0.0f ? d / length : juce::Point<float>();
+    }
+};
+
+// Working space kept between strokes (the message thread draws them one at a time); the loops
+// below use references taken once, not the thread-local names.
+thread_local std::vector<WideSegment> segmentSpace;
+thread_local std::vector<Join> joinSpace;
+thread_local std::vector<float> coverageSpace;
+thread_local std::vector<int> columnStartSpace, candidateSpace;
+
+void paintInto (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace, float strokeWidth,
+                const PlotSpans::Paint& paint)
+{
+    constexpr int samples = 4;
+    constexpr float share = 1.0f / (float) samples;
+
+    const auto n = trace.size();
+    const auto halfWidth = 0.5f * strokeWidth;
+    // A mitre reaches at most three widths beyond the bands' corners.
+    const auto reach = halfWidth + 3.0f * strokeWidth;
+    const auto height = pixels.height;
+    const auto h = (float) height;
+
+    auto& segments = segmentSpace;
+    auto& joins = joinSpace;
+    auto& coverage = coverageSpace;
+    segments.clear();
+    joins.clear();
+    for (size_t i = 0; i + 1 < n; ++i)
+    {
+        segments.emplace_back (trace[i], trace[i + 1], halfWidth);
+        joins.emplace_back (i > 0 ? trace[i - 1] : trace[i], trace[i], trace[i + 1], halfWidth);
+    }
+
+    coverage.assign ((size_t) height + 1, 0.0f);
+
+    const auto left = trace.front().x, right = trace.back().x;
+    const auto firstColumn = juce::jmax (0, (int) std::floor (left - reach));
+    const auto lastColumn = juce::jmin (pixels.width - 1, (int) std::ceil (right + reach) - 1);
+    if (lastColumn < firstColumn)
+        return;
+
+    // Which segments' bands and which joins reach each column: element 2i is segment i, 2i + 1
+    // the join at its start.
+    auto& columnStart = columnStartSpace;
+    auto& candidates = candidateSpace;
+    const auto numColumns = lastColumn - firstColumn + 1;
+    columnStart.assign ((size_t) numColumns + 1, 0);
+
+    const auto columnsOf = [&] (size_t element, int& from, int& to)
+    {
+        const auto i = element / 2;
+        float lo, hi;
+        if (element % 2 == 0)
+        {
+            lo = juce::jmin (trace[i].x, trace[i + 1].x) - halfWidth;
+            hi = juce::jmax (trace[i].x, trace[i + 1].x) + halfWidth;
+        }
+        else
+        {
+            if (joins[i].count < 3)
+                return false;
+            lo = joins[i].left;
+            hi = joins[i].right;
+        }
+        from = juce::jmax (firstColumn, (int) std::floor (lo)) - firstColumn;
+        to = juce::jmin (lastColumn, (int) std::ceil (hi) - 1) - firstColumn;
+        return from <= to;
+    };
+
+    const auto numElements = 2 * segments.size();
+    for (size_t e = 0; e < numElements; ++e)
+        if (int from, to; columnsOf (e, from, to))
+            for (int c = from; c <= to; ++c)
+                ++columnStart[(size_t) c + 1];
+    for (int c = 0; c < numColumns; ++c)
+        columnStart[(size_t) c + 1] += columnStart[(size_t) c];
+    candidates.resize ((size_t) columnStart[(size_t) numColumns]);
+    {
+        std::vector<int> fill (columnStart.begin(), columnStart.end() - 1);
+        for (size_t e = 0; e < numElements; ++e)
+            if (int from, to; columnsOf (e, from, to))
+                for (int c = from; c <= to; ++c)
+                    candidates[(size_t) fill[(size_t) c]++] = (int) e;
+    }
+
+    for (int column = firstColumn; column <= lastColumn; ++column)
+    {
+        int topRow = height, bottomRow = -1;
+        const auto* first = candidates.data() + columnStart[(size_t) (column - firstColumn)];
+        const auto* last = candidates.data() + columnStart[(size_t) (column - firstColumn) + 1];
+
+        // The segments' bands (each cut square at its ends) and the joins between them that
+        // reach this column, at four xs across it; the trace's own ends are cut square.
+        float xs[samples], tops[samples], bottoms[samples];
+        for (int k = 0; k < samples; ++k)
+        {
+            xs[k] = (float) column + ((float) k + 0.5f) * share;
+            tops[k] = std::numeric_limits<float>::max();
+            bottoms[k] = std::numeric_limits<float>::lowest();
+        }
+        for (auto* e = first; e != last; ++e)
+        {
+            if (*e % 2 == 0)
+                segments[(size_t) (*e / 2)].crossSection (xs, tops, bottoms);
+            else
+                joins[(size_t) (*e / 2)].crossSection (xs, tops, bottoms);
+        }
+
+        for (int k = 0; k < samples; ++k)
+        {
+            const auto top = tops[k], bottom = bottoms[k];
+            const auto y0 = juce::jlimit (0.0f, h, top), y1 = juce::jlimit (0.0f, h, bottom);
+            if (! (y1 > y0))
+                continue;
+
+            const auto r0 = (int) y0, r1 = juce::jmin (height - 1, (int) y1);
+            if (r0 == r1)
+            {
+                coverage[(size_t) r0] += share * (y1 - y0);
+            }
+            else
+            {
+                coverage[(size_t) r0] += share * ((float) (r0 + 1) - y0);
+                for (int r = r0 + 1; r < r1; ++r)
+                    coverage[(size_t) r] += share;
+                coverage[(size_t) r1] += share * (y1 - (float) r1);
+            }
+            topRow = juce::jmin (topRow, r0);
+            bottomRow = juce::jmax (bottomRow, r1);
+        }
+
+        if (bottomRow < topRow)
+            continue;
+
+        auto* line = pixels.getPixelPointer (column, topRow);
+        for (int r = topRow; r <= bottomRow; ++r, line += pixels.lineStride)
+        {
+            const auto a = coverage[(size_t) r];
+            coverage[(size_t) r] = 0.0f;
+            PlotSpans::blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), a);
+        }
+    }
+}
+} // namespace
+
+void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
+                         float strokeWidth, const PlotSpans::Paint& paint)
+{
+    if (trace.size() < 2 || ! (strokeWidth > 0.0f) || pixels.width <= 0 || pixels.height <= 0)
+        return;
+
+    jassert (pixels.pixelFormat == juce::Image::ARGB);
+    paintInto (pixels, trace, strokeWidth, paint);
+}

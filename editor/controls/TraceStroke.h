@@ -1,0 +1,22 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "editor/controls/PlotSpans.h"
+
+#include <vector>
+
+// A spectrum trace stroked straight into an image's pixels. The trace runs left to right with a
+// point about every pixel, so its stroke is a band a few rows tall in each pixel column: each
+// column is measured at four points across it, where the band reaches from the trace's segments
+// widened to the stroke's width (and round joins at its points) down to their lower edge, and
+// the rows take their covered share. The framework's stroke of the same trace builds an outline
+// whose edges cross each row many times over, which costs several times more.
+class TraceStroke
+{
+public:
+    // Blends the stroke of the trace (points in device pixels of pixels, x increasing) into
+    // pixels (ARGB), strokeWidth device pixels wide, clipped to the image.
+    static void paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
+                       float strokeWidth, const PlotSpans::Paint& paint);
+};
