@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-// Draws the chart's live shapes (bars, the fills under and between the traces, rectangles)
-// straight into the plot's pixels (ARGB, device pixels) as spans down each pixel column. Every
-// column is read at four quarter-columns: each quarter covers the rows between a shape's top and
-// bottom there (weighted by how much of the quarter lies within the shape), and a pixel takes
-// the covered share of its area, with the framework's own blend and gradient arithmetic. The
-// rows a column covers whole in every quarter are blended as runs along the rows, where the
-// compiler can do several pixels at once. The framework's drawing of the same shapes builds an
-// edge table and a clip for each of a few hundred shapes a frame, which costs several times more.
+// Draws the chart's live shapes (bars and their outlines, lines, the fills under and between the
+// traces) straight into the plot's pixels (ARGB, device pixels), each pixel taking the share of
+// its area the shape covers, with the framework's own blend and gradient arithmetic. Rectangles
+// and rounded rectangles go row by row (a rounded corner's inset read at the row's middle); the
+// fills go down each column, read at four quarter-columns, and the rows a column covers whole
+// down to the bottom are blended as runs along the rows, where the compiler does several pixels
+// at once. The framework's drawing of the same shapes builds an edge table and a clip for each of
+// a few hundred shapes a frame, which costs several times more.
 class PlotSpans
 {
 public:
