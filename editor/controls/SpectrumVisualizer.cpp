@@ -620,9 +620,13 @@ juce::Point<int> SpectrumVisualizer::positionInWindow() const
 
 std::optional<juce::Rectangle<int>> SpectrumVisualizer::plotOnWholeDevicePixels (float scale) const
 {
+    // The chart itself must lie on whole device pixels too: only then can the canvas keep its
+    // picture, and elsewhere (1.25, say) the plot's own picture would cost more than it saves.
     const auto plot = getPlotArea().toNearestInt();
+    const auto origin = positionInWindow();
     if (! liveLayerAsSpans || ! chartEnabled || plot.isEmpty() || ! (scale > 0.0f)
-        || ! ControlCanvas::wholeDevicePixels (plot + positionInWindow(), scale).has_value())
+        || ! ControlCanvas::wholeDevicePixels (getLocalBounds() + origin, scale).has_value()
+        || ! ControlCanvas::wholeDevicePixels (plot + origin, scale).has_value())
         return std::nullopt;
     return plot;
 }

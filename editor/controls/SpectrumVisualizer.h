@@ -90,10 +90,10 @@ public:
     juce::Path buildSpectrumPath (const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
     float traceTolerancePx = 0.005f;
 
-    // Where the plot lies on whole device pixels, the live layer (bars, spectra, band markers) is
-    // drawn over the static one on a picture in device pixels (the control canvas, or one of the
-    // chart's own) as spans straight into its pixels; false draws it with the framework's
-    // graphics straight into the window, as at other scales.
+    // Where the chart and its plot lie on whole device pixels, the live layer (bars, spectra,
+    // band markers) is drawn over the static one on a picture in device pixels (the control
+    // canvas, or one of the chart's own) as spans straight into its pixels; false draws it with
+    // the framework's graphics straight into the window, as at other scales.
     bool liveLayerAsSpans = true;
 
     // One closed run of the colour overlay: from start (on the input trace) along the chain (the
