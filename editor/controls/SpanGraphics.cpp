@@ -1,9 +1,7 @@
 #include "SpanGraphics.h"
 
-#include "editor/controls/TraceStroke.h"
-
 SpanGraphics::SpanGraphics (juce::Image& target, juce::Rectangle<int> deviceArea, const juce::AffineTransform& chartToDevice,
-                            float deviceScale)
+                            float deviceScale, TraceStroke& traceStrokes)
     : image (target),
       area (deviceArea),
       toDevice (chartToDevice),
@@ -11,7 +9,8 @@ SpanGraphics::SpanGraphics (juce::Image& target, juce::Rectangle<int> deviceArea
       scale (deviceScale),
       pixels (target, deviceArea.getX(), deviceArea.getY(), deviceArea.getWidth(), deviceArea.getHeight(),
               juce::Image::BitmapData::readWrite),
-      spans (pixels)
+      spans (pixels),
+      strokes (traceStrokes)
 {
 }
 
@@ -87,5 +86,5 @@ void SpanGraphics::fillUnderChord (const std::vector<juce::Point<float>>& chain,
 
 void SpanGraphics::strokeTrace (const juce::Path& trace, float width)
 {
-    TraceStroke::paint (pixels, devicePoints (trace), width * scale, paint());
+    strokes.paint (pixels, devicePoints (trace), width * scale, paint());
 }

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "editor/controls/PlotSpans.h"
+#include "editor/controls/TraceStroke.h"
 
 #include <optional>
 #include <vector>
@@ -15,7 +16,8 @@ class SpanGraphics
 {
 public:
     // deviceArea: the plot's pixels in image; toDevice: the chart's coordinates to image's pixels.
-    SpanGraphics (juce::Image& image, juce::Rectangle<int> deviceArea, const juce::AffineTransform& toDevice, float scale);
+    SpanGraphics (juce::Image& image, juce::Rectangle<int> deviceArea, const juce::AffineTransform& toDevice, float scale,
+                  TraceStroke& strokes);
 
     void setColour (juce::Colour);
     void setGradientFill (const juce::ColourGradient&);
@@ -43,6 +45,7 @@ private:
     const float scale;
     juce::Image::BitmapData pixels;
     PlotSpans spans;
+    TraceStroke& strokes;
 
     juce::FillType fill;
     juce::Font font;

@@ -637,7 +637,7 @@ std::optional<juce::Rectangle<int>> SpectrumVisualizer::plotOnWholeDevicePixels 
 void SpectrumVisualizer::paintLiveOnto (juce::Image& image, juce::Rectangle<int> deviceArea, const Theme& theme, float scale) const
 {
     const auto toDevice = juce::AffineTransform::translation (positionInWindow().toFloat()).scaled (scale);
-    SpanGraphics spans (image, deviceArea, toDevice, scale);
+    SpanGraphics spans (image, deviceArea, toDevice, scale, traceStrokes);
     paintLive (spans, theme);
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/controls/ControlPicture.h"
 #include "editor/controls/PaintCache.h"
+#include "editor/controls/TraceStroke.h"
 
 #include <array>
 #include <functional>
@@ -239,6 +240,7 @@ private:
     StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
     juce::Image plotPicture; // the plot in device pixels where there is no canvas to draw it on (ARGB)
+    mutable TraceStroke traceStrokes; // the strokes' working space, kept between frames
 
     double sampleRateHz = 44100.0;
     float binWidthHz = 44100.0f / (float) fftSize;

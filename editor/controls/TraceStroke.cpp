@@ -105,16 +105,28 @@ struct Join
     }
 };
 
-// Working space kept between strokes (the message thread draws them one at a time); the loops
-// below use references taken once, not the thread-local names.
-thread_local std::vector<WideSegment> segmentSpace;
-thread_local std::vector<Join> joinSpace;
-thread_local std::vector<float> coverageSpace;
-thread_local std::vector<int> columnStartSpace, candidateSpace;
 
-void paintInto (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace, float strokeWidth,
-                const PlotSpans::Paint& paint)
+} // namespace
+
+struct TraceStroke::Workspace
 {
+    std::vector<WideSegment> segments;
+    std::vector<Join> joins;
+    std::vector<float> coverage;
+    std::vector<int> columnStart, candidates, fill;
+};
+
+TraceStroke::TraceStroke() : space (std::make_unique<Workspace>()) {}
+TraceStroke::~TraceStroke() = default;
+
+void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
+                         float strokeWidth, const PlotSpans::Paint& paint)
+{
+    if (trace.size() < 2 || ! (strokeWidth > 0.0f) || pixels.width <= 0 || pixels.height <= 0)
+        return;
+
+    jassert (pixels.pixelFormat == juce::Image::ARGB);
+
     constexpr int samples = 4;
     constexpr float share = 1.0f / (float) samples;
 
@@ -125,9 +137,9 @@ void paintInto (const juce::Image::BitmapData& pixels, const std::vector<juce::P
     const auto height = pixels.height;
     const auto h = (float) height;
 
-    auto& segments = segmentSpace;
-    auto& joins = joinSpace;
-    auto& coverage = coverageSpace;
+    auto& segments = space->segments;
+    auto& joins = space->joins;
+    auto& coverage = space->coverage;
     segments.clear();
     joins.clear();
     for (size_t i = 0; i + 1 < n; ++i)
@@ -146,8 +158,8 @@ void paintInto (const juce::Image::BitmapData& pixels, const std::vector<juce::P
 
     // Which segments' bands and which joins reach each column: element 2i is segment i, 2i + 1
     // the join at its start.
-    auto& columnStart = columnStartSpace;
-    auto& candidates = candidateSpace;
+    auto& columnStart = space->columnStart;
+    auto& candidates = space->candidates;
     const auto numColumns = lastColumn - firstColumn + 1;
     columnStart.assign ((size_t) numColumns + 1, 0);
 
@@ -181,7 +193,8 @@ void paintInto (const juce::Image::BitmapData& pixels, const std::vector<juce::P
         columnStart[(size_t) c + 1] += columnStart[(size_t) c];
     candidates.resize ((size_t) columnStart[(size_t) numColumns]);
     {
-        std::vector<int> fill (columnStart.begin(), columnStart.end() - 1);
+        auto& fill = space->fill;
+        fill.assign (columnStart.begin(), columnStart.end() - 1);
         for (size_t e = 0; e < numElements; ++e)
             if (int from, to; columnsOf (e, from, to))
                 for (int c = from; c <= to; ++c)
@@ -246,14 +259,4 @@ void paintInto (const juce::Image::BitmapData& pixels, const std::vector<juce::P
         }
     }
 }
-} // namespace
 
-void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
-                         float strokeWidth, const PlotSpans::Paint& paint)
-{
-    if (trace.size() < 2 || ! (strokeWidth > 0.0f) || pixels.width <= 0 || pixels.height <= 0)
-        return;
-
-    jassert (pixels.pixelFormat == juce::Image::ARGB);
-    paintInto (pixels, trace, strokeWidth, paint);
-}

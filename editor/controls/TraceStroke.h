@@ -4,6 +4,7 @@
 
 #include "editor/controls/PlotSpans.h"
 
+#include <memory>
 #include <vector>
 
 // A spectrum trace stroked straight into an image's pixels. The trace runs left to right with a
@@ -15,8 +16,16 @@
 class TraceStroke
 {
 public:
+    TraceStroke();
+    ~TraceStroke();
+
     // Blends the stroke of the trace (points in device pixels of pixels, x increasing) into
     // pixels (ARGB), strokeWidth device pixels wide, clipped to the image.
-    static void paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
-                       float strokeWidth, const PlotSpans::Paint& paint);
+    void paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
+                float strokeWidth, const PlotSpans::Paint& paint);
+
+private:
+    // The segments, joins and per-column lists of a stroke, kept between strokes.
+    struct Workspace;
+    std::unique_ptr<Workspace> space;
 };
