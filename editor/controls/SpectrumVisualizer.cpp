@@ -471,7 +471,7 @@ std::vector<SpectrumVisualizer::OverlayRun> SpectrumVisualizer::colorOverlayRuns
     return runs;
 }
 
-void SpectrumVisualizer::fillOverlay (juce::Graphics& g, const std::vector<OverlayRun>& runs)
+juce::Path SpectrumVisualizer::overlayPath (const std::vector<OverlayRun>& runs)
 {
     juce::Path path;
     for (const auto& run : runs)
@@ -481,7 +481,12 @@ void SpectrumVisualizer::fillOverlay (juce::Graphics& g, const std::vector<Overl
             path.lineTo (p);
         path.closeSubPath();
     }
-    g.fillPath (path);
+    return path;
+}
+
+void SpectrumVisualizer::fillOverlay (juce::Graphics& g, const std::vector<OverlayRun>& runs)
+{
+    g.fillPath (overlayPath (runs));
 }
 
 void SpectrumVisualizer::fillOverlay (SpanGraphics& g, const std::vector<OverlayRun>& runs)
@@ -492,15 +497,7 @@ void SpectrumVisualizer::fillOverlay (SpanGraphics& g, const std::vector<Overlay
 
 juce::Path SpectrumVisualizer::buildColorOverlayPath (juce::Rectangle<float> area) const
 {
-    juce::Path path;
-    for (const auto& run : colorOverlayRuns (area))
-    {
-        path.startNewSubPath (run.start);
-        for (auto p : run.chain)
-            path.lineTo (p);
-        path.closeSubPath();
-    }
-    return path;
+    return overlayPath (colorOverlayRuns (area));
 }
 
 juce::String SpectrumVisualizer::formatChartFrequency (float hz)

@@ -173,6 +173,7 @@ private:
 
     template <typename Canvas> void paintSpectra (Canvas&, const Theme&) const;
     template <typename Canvas> void paintBandLimits (Canvas&) const;
+    static juce::Path overlayPath (const std::vector<OverlayRun>&);
     static void fillOverlay (juce::Graphics&, const std::vector<OverlayRun>&);
     static void fillOverlay (SpanGraphics&, const std::vector<OverlayRun>&);
     void paintBandBoxes (juce::Graphics&) const;
