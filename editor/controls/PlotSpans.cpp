@@ -328,6 +328,107 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
         blendSettledRuns (first, last, paint);
 }
 
+// Down each column: rows inside every quarter's span are covered whole; the rows the spans reach
+// beyond them, merged, are the only ones blended one by one.
+template <typename QuarterAt>
+void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&& quarterAt)
+{
+    const auto h = (float) pixels.height;
+    first = juce::jmax (0, first);
+    last = juce::jmin (pixels.width - 1, last);
+    bool anySettled = false;
+
+    for (int column = first; column <= last; ++column)
+    {
+        std::array<Quarter, 4> quarters;
+        bool whole = true;
+        float fullTop = 0.0f, fullBottom = h;
+
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto x0 = (float) column + 0.25f * (float) k;
+            auto q = quarterAt (x0, x0 + 0.25f);
+            q.top = juce::jlimit (0.0f, h, q.top);
+            q.bottom = juce::jlimit (0.0f, h, q.bottom);
+            const bool spans = q.bottom > q.top && q.weight > 0.0f;
+            whole = whole && spans && q.weight >= 1.0f;
+            if (spans)
+            {
+                fullTop = juce::jmax (fullTop, q.top);
+                fullBottom = juce::jmin (fullBottom, q.bottom);
+            }
+            quarters[(size_t) k] = q;
+        }
+
+        auto fullFrom = whole ? (int) std::ceil (fullTop) : pixels.height;
+        auto fullTo = whole ? (int) std::floor (fullBottom) : pixels.height;
+        if (fullTo <= fullFrom)
+            fullFrom = fullTo = pixels.height;
+
+        std::array<std::pair<int, int>, 8> reached;
+        size_t numReached = 0;
+
+        for (const auto& q : quarters)
+        {
+            const auto share = 0.25f * juce::jmin (1.0f, q.weight);
+            if (! (q.bottom > q.top) || share <= 0.0f)
+                continue;
+
+            const auto r0 = (int) q.top, r1 = juce::jmin (pixels.height - 1, (int) std::ceil (q.bottom) - 1);
+            const auto add = [&] (int from, int to)
+            {
+                for (int r = from; r <= to; ++r)
+                    coverage[(size_t) r] += share * (juce::jmin (q.bottom, (float) (r + 1)) - juce::jmax (q.top, (float) r));
+                if (from <= to)
+                    reached[numReached++] = { from, to };
+            };
+
+            if (fullFrom < fullTo && r0 < fullTo && r1 >= fullFrom)
+            {
+                add (r0, fullFrom - 1);
+                add (fullTo, r1);
+            }
+            else
+            {
+                add (r0, r1);
+            }
+        }
+
+        std::sort (reached.begin(), reached.begin() + (std::ptrdiff_t) numReached);
+        int blendedTo = -1;
+        for (size_t j = 0; j < numReached; ++j)
+        {
+            const auto from = juce::jmax (reached[j].first, blendedTo + 1);
+            const auto to = reached[j].second;
+            auto* line = pixels.getPixelPointer (column, juce::jmax (0, from));
+            for (int r = from; r <= to; ++r, line += pixels.lineStride)
+            {
+                blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), coverage[(size_t) r]);
+                coverage[(size_t) r] = 0.0f;
+            }
+            blendedTo = juce::jmax (blendedTo, to);
+        }
+
+        if (fullFrom < fullTo)
+        {
+            if (fullTo == pixels.height && paint.uniformAlongRows())
+            {
+                settledFrom[(size_t) column] = fullFrom;
+                anySettled = true;
+            }
+            else
+            {
+                auto* full = pixels.getPixelPointer (column, fullFrom);
+                for (int r = fullFrom; r < fullTo; ++r, full += pixels.lineStride)
+                    reinterpret_cast<juce::PixelARGB*> (full)->blend (paint.at (column, r));
+            }
+        }
+    }
+
+    if (anySettled)
+        blendSettledRuns (first, last, paint);
+}
+
 void PlotSpans::fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd, const Paint& paint)
 {
     if (chain.size() < 2 || ! (chain.back().x > chain.front().x))
@@ -349,7 +450,9 @@ void PlotSpans::fillUnderChord (const std::vector<juce::Point<float>>& chain, ju
         const auto a = chain[segment], b = chain[segment + 1];
         const auto y = b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
         const auto chord = chordEnd.y + (last.y - chordEnd.y) * ((x - first.x) / (last.x - first.x));
-        q.add (juce::jmin (y, chord), juce::jmax (y, chord), weight);
+        q.top = juce::jmin (y, chord);
+        q.bottom = juce::jmax (y, chord);
+        q.weight = weight;
         return q;
     });
 }

@@ -37,34 +37,7 @@ public:
         bool byRow = false, byColumn = false;
     };
 
-    // A shape's extent in one quarter-column: up to three spans of rows (in device rows), each
-    // with the share of the quarter's width it covers.
-    struct Quarter
-    {
-        std::array<float, 3> top {}, bottom {}, weight {};
-        int spans = 0;
-
-        void add (float spanTop, float spanBottom, float spanWeight) noexcept
-        {
-            if (spans < 3 && spanBottom > spanTop && spanWeight > 0.0f)
-            {
-                top[(size_t) spans] = spanTop;
-                bottom[(size_t) spans] = spanBottom;
-                weight[(size_t) spans] = spanWeight;
-                ++spans;
-            }
-        }
-    };
-
     explicit PlotSpans (const juce::Image::BitmapData& plotPixels);
-
-    int width() const noexcept { return pixels.width; }
-    int height() const noexcept { return pixels.height; }
-
-    // Fills columns first to last (inclusive) with what quarterAt gives for each quarter-column
-    // (its left and right edges in device x).
-    template <typename QuarterAt>
-    void fillColumns (int first, int last, const Paint& paint, QuarterAt&& quarterAt);
 
     // A pixel covered by the share a (0 to 1), counted as the framework's edge tables count it:
     // in 256 steps, with 255 and up blended whole.
@@ -97,6 +70,17 @@ public:
     void fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd, const Paint& paint);
 
 private:
+    // A shape's rows in one quarter-column and the share of the quarter's width it covers.
+    struct Quarter
+    {
+        float top = 0.0f, bottom = 0.0f, weight = 0.0f;
+    };
+
+    // Fills columns first to last (inclusive) with what quarterAt gives for each quarter-column
+    // (its left and right edges in device x).
+    template <typename QuarterAt>
+    void fillColumns (int first, int last, const Paint& paint, QuarterAt&& quarterAt);
+
     void blendSettledRuns (int first, int last, const Paint& paint);
     void blendPixel (int x, int row, float a, const Paint& paint) noexcept;
     void blendRow (int row, int x0, int x1, float a, const Paint& paint) noexcept;
@@ -108,115 +92,3 @@ private:
     std::vector<int> order;
     std::vector<std::pair<int, int>> runs;
 };
-
-template <typename QuarterAt>
-void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&& quarterAt)
-{
-    const auto h = (float) pixels.height;
-    first = juce::jmax (0, first);
-    last = juce::jmin (pixels.width - 1, last);
-    bool anySettled = false;
-
-    for (int column = first; column <= last; ++column)
-    {
-        std::array<Quarter, 4> quarters;
-        bool whole = true;
-        float fullTop = 0.0f, fullBottom = h;
-
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto x0 = (float) column + 0.25f * (float) k;
-            auto q = quarterAt (x0, x0 + 0.25f);
-            for (int i = 0; i < q.spans; ++i)
-            {
-                q.top[(size_t) i] = juce::jlimit (0.0f, h, q.top[(size_t) i]);
-                q.bottom[(size_t) i] = juce::jlimit (0.0f, h, q.bottom[(size_t) i]);
-            }
-            whole = whole && q.spans == 1 && q.weight[0] >= 1.0f;
-            if (q.spans > 0)
-            {
-                fullTop = juce::jmax (fullTop, q.top[0]);
-                fullBottom = juce::jmin (fullBottom, q.bottom[0]);
-            }
-            quarters[(size_t) k] = q;
-        }
-
-        // Rows inside every quarter's one span are covered whole.
-        auto fullFrom = whole ? (int) std::ceil (fullTop) : pixels.height;
-        auto fullTo = whole ? (int) std::floor (fullBottom) : pixels.height;
-        if (fullTo <= fullFrom)
-            fullFrom = fullTo = pixels.height;
-
-        // The rows each span reaches outside the whole rows, merged, are the only ones blended
-        // one by one.
-        std::array<std::pair<int, int>, 24> reached;
-        size_t numReached = 0;
-        const auto reach = [&] (int r0, int r1)
-        {
-            if (r0 <= r1)
-                reached[numReached++] = { r0, r1 };
-        };
-
-        for (const auto& q : quarters)
-        {
-            for (int i = 0; i < q.spans; ++i)
-            {
-                const auto share = 0.25f * juce::jmin (1.0f, q.weight[(size_t) i]);
-                const auto top = q.top[(size_t) i], bottom = q.bottom[(size_t) i];
-                if (! (bottom > top) || share <= 0.0f)
-                    continue;
-
-                const auto r0 = (int) top, r1 = juce::jmin (pixels.height - 1, (int) std::ceil (bottom) - 1);
-                const auto add = [&] (int from, int to)
-                {
-                    for (int r = from; r <= to; ++r)
-                        coverage[(size_t) r] += share * (juce::jmin (bottom, (float) (r + 1)) - juce::jmax (top, (float) r));
-                    reach (from, to);
-                };
-
-                if (fullFrom < fullTo && r0 < fullTo && r1 >= fullFrom)
-                {
-                    add (r0, fullFrom - 1);
-                    add (fullTo, r1);
-                }
-                else
-                {
-                    add (r0, r1);
-                }
-            }
-        }
-
-        std::sort (reached.begin(), reached.begin() + (std::ptrdiff_t) numReached);
-        int blendedTo = -1;
-        for (size_t j = 0; j < numReached; ++j)
-        {
-            const auto from = juce::jmax (reached[j].first, blendedTo + 1);
-            const auto to = reached[j].second;
-            auto* line = pixels.getPixelPointer (column, juce::jmax (0, from));
-            for (int r = from; r <= to; ++r, line += pixels.lineStride)
-            {
-                blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), coverage[(size_t) r]);
-                coverage[(size_t) r] = 0.0f;
-            }
-            blendedTo = juce::jmax (blendedTo, to);
-        }
-
-        if (fullFrom < fullTo)
-        {
-            if (fullTo == pixels.height && paint.uniformAlongRows())
-            {
-                settledFrom[(size_t) column] = fullFrom;
-                anySettled = true;
-            }
-            else
-            {
-                auto* full = pixels.getPixelPointer (column, fullFrom);
-                for (int r = fullFrom; r < fullTo; ++r, full += pixels.lineStride)
-                    reinterpret_cast<juce::PixelARGB*> (full)->blend (paint.at (column, r));
-            }
-        }
-    }
-
-    if (anySettled)
-        blendSettledRuns (first, last, paint);
-}
