@@ -36,6 +36,22 @@ void line (juce::Graphics& g, int x, int y, int w, int h)
         g.fillRect (x, y, w, h);
 }
 
+// Draws a live part lying within area with the clip cut down to that area, or nothing when no
+// dirty rectangle reaches it. JUCE sizes a shape's edge table by the clip's bounding box and then
+// cuts every hole of the clip out of it row by row, so a bar drawn while a few small rectangles
+// far apart are dirty would cost as much as one the height of the window.
+template <typename Draw>
+void within (juce::Graphics& g, Rect area, Draw&& draw)
+{
+    const auto box = area.getSmallestIntegerContainer().expanded (2);
+    if (! g.clipRegionIntersects (box))
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (box);
+    draw();
+}
+
 void text (juce::Graphics& g, const juce::String& s, Rect area, juce::Justification justification)
 {
     g.drawText (s, area, justification, true);
@@ -162,14 +178,16 @@ void QuorvaneAudioProcessorEditor::paintLayers (juce::Graphics& g, int layers)
 
     if (live)
     {
-        // Gold frame while the style snaps to the three circuits, purple while it blends.
-        const auto frame = juce::Colour (styleLockSwitch.getToggleState() ? 0xffffd700 : 0xffdf80ff);
-        g.setColour (juce::Colour (0xff090310));
-        g.fillRoundedRectangle (Rect (40, 426, 475, 22), 4);
-        g.setColour (frame.withAlpha ((juce::uint8) 0x38));
-        g.drawRoundedRectangle (Rect (39.5f, 425.5f, 476, 23), 4, 1.4f);
-        g.setColour (frame.withAlpha ((juce::uint8) 0xd9));
-        g.drawRoundedRectangle (Rect (40, 426, 475, 22), 4, 1.0f);
+        within (g, Rect (39.5f, 425.5f, 476, 23), [&g, this] {
+            // Gold frame while the style snaps to the three circuits, purple while it blends.
+            const auto frame = juce::Colour (styleLockSwitch.getToggleState() ? 0xffffd700 : 0xffdf80ff);
+            g.setColour (juce::Colour (0xff090310));
+            g.fillRoundedRectangle (Rect (40, 426, 475, 22), 4);
+            g.setColour (frame.withAlpha ((juce::uint8) 0x38));
+            g.drawRoundedRectangle (Rect (39.5f, 425.5f, 476, 23), 4, 1.4f);
+            g.setColour (frame.withAlpha ((juce::uint8) 0xd9));
+            g.drawRoundedRectangle (Rect (40, 426, 475, 22), 4, 1.0f);
+        });
     }
 
     if (fixed)
@@ -433,10 +451,10 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
         const auto ih = mh - 4;
         const auto fh = grBarHeight (gr, mh);
         if (live && fh > 1.0f)
-        {
-            g.setGradientFill (gradient (0xffffd700, 913.5f, 400, 0xffff2b00, 913.5f, 400 + fh, { { 0.65, 0xffff7000 } }));
-            g.fillRoundedRectangle (Rect (913.5f, 400, 18, fh), 2);
-        }
+            within (g, Rect (913.5f, 400, 18, fh), [&g, fh] {
+                g.setGradientFill (gradient (0xffffd700, 913.5f, 400, 0xffff2b00, 913.5f, 400 + fh, { { 0.65, 0xffff7000 } }));
+                g.fillRoundedRectangle (Rect (913.5f, 400, 18, fh), 2);
+            });
 
         g.setFont (AppFonts::regular (10));
         for (const int t : grScaleMarks)
@@ -486,12 +504,13 @@ void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rect
 
     const auto ih = r.getHeight() - 4;
     const auto fh = levelBarHeight (levelDb, r.getHeight());
+    const Rect bar (r.getX() + 2, r.getBottom() - 2 - fh, r.getWidth() - 4, fh);
     if (live && fh > 1.0f)
-    {
-        g.setGradientFill (gradient (0xffa5f3fc, r.getX() + 2, r.getY(), 0xff0369a1, r.getX() + 2, r.getBottom(),
-                                     { { 0.45, 0xff38bdf8 }, { 0.75, 0xff0284c7 } }));
-        g.fillRoundedRectangle (Rect (r.getX() + 2, r.getBottom() - 2 - fh, r.getWidth() - 4, fh), 2);
-    }
+        within (g, bar, [&g, &r, &bar] {
+            g.setGradientFill (gradient (0xffa5f3fc, r.getX() + 2, r.getY(), 0xff0369a1, r.getX() + 2, r.getBottom(),
+                                         { { 0.45, 0xff38bdf8 }, { 0.75, 0xff0284c7 } }));
+            g.fillRoundedRectangle (bar, 2);
+        });
 
     const auto bottom = r.getBottom() - 2;
     const auto mark = [&g] (float row, float left, float right, juce::uint32 colour)

@@ -81,15 +81,28 @@ public:
         if (clip.isEmpty())
             return true;
 
-        const auto part = clip.toFloat().transformedBy (toArea.inverted()).getSmallestIntegerContainer()
-                              .getIntersection (image.getBounds());
-        if (part.isEmpty())
+        // An opaque picture is copied a tile at a time, skipping the tiles that no dirty rectangle
+        // reaches: JUCE also cuts every hole of the clip out of that edge table row by row, and a
+        // tick's few small dirty rectangles far apart leave a bounding box of mostly holes. A
+        // pixel that two tiles' clips share (at fractional scales) is copied twice, identically.
+        if (! opaque)
+        {
+            drawPart (g, clip, toArea);
             return true;
+        }
 
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (image.getClippedImage (part),
-                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (toArea));
+        constexpr int tileSize = 64;
+        for (int y = clip.getY(); y < clip.getBottom(); y += tileSize)
+            for (int x = clip.getX(); x < clip.getRight(); x += tileSize)
+            {
+                const auto tile = juce::Rectangle<int> (x, y, tileSize, tileSize).getIntersection (clip);
+                if (! g.clipRegionIntersects (tile))
+                    continue;
+
+                juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (tile);
+                drawPart (g, tile, toArea);
+            }
         return true;
     }
 
@@ -107,6 +120,20 @@ public:
     void release() { image = {}; }
 
 private:
+    // The picture's pixels under clip (in the component's coordinates), drawn at full opacity.
+    void drawPart (juce::Graphics& g, juce::Rectangle<int> clip, const juce::AffineTransform& toArea) const
+    {
+        const auto part = clip.toFloat().transformedBy (toArea.inverted()).getSmallestIntegerContainer()
+                              .getIntersection (image.getBounds());
+        if (part.isEmpty())
+            return;
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (image.getClippedImage (part),
+                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (toArea));
+    }
+
     juce::Image image;
     bool stale = true;
     int generation = 0;
