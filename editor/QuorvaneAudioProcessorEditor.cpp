@@ -253,6 +253,10 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
 
     spectrumVisualizer.onBandLimitsChanged = [this] (float lowHz, float highHz) { setBandLimitsFromGui (lowHz, highHz); };
 
+    // The background covers every pixel with an opaque gradient, so a host's wrapper component
+    // need not paint beneath the window first.
+    setOpaque (true);
+
     controlCanvas.groundAt = [this] (float scale) { return backgroundCache.pictureAt (scale); };
     controlCanvas.groundGeneration = [this] { return backgroundCache.getGeneration(); };
     setPaintCachesEnabled (true);

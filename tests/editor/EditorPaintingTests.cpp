@@ -117,6 +117,31 @@ TEST_F (PaintedEditor, WindowEdgeIsBevelledAndHeaderLinesSitAtItsFoot)
         EXPECT_EQ (image.getPixelAt (p.x, p.y).getARGB(), p.colour) << "at " << p.x << ", " << p.y;
 }
 
+// The window says it is opaque, so a host's wrapper paints nothing beneath it: every pixel of the
+// whole window, children included, must then be painted opaque, with or without the caches and at
+// whole and fractional scales.
+TEST_F (PaintedEditor, OpaqueWindowPaintsEveryPixelOpaque)
+{
+    ASSERT_TRUE (editor.isOpaque());
+    for (const bool cached : { true, false })
+        for (const float scale : { 1.0f, 1.25f, 2.0f })
+        {
+            editor.setPaintCachesEnabled (cached);
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (1060 * scale), juce::roundToInt (750 * scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                editor.paintEntireComponent (g, true);
+            }
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+            int transparent = 0;
+            for (int y = 0; y < pixels.height; ++y)
+                for (int x = 0; x < pixels.width; ++x)
+                    transparent += pixels.getPixelColour (x, y).getAlpha() < 255 ? 1 : 0;
+            EXPECT_EQ (transparent, 0) << (cached ? "cached" : "uncached") << " at scale " << scale;
+        }
+}
+
 TEST_F (PaintedEditor, LowWindowGetsAHeaderBandOfItsFullHeight)
 {
     editor.setSize (1060, 50);
