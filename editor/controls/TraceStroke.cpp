@@ -1,11 +1,18 @@
 #include "TraceStroke.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
+// The four xs across a column, evaluated at once: the same operations as one x at a time, in the
+// same order, so the results are the same to the bit.
+using Lanes = xsimd::make_sized_batch_t<float, 4>;
+constexpr auto none = std::numeric_limits<float>::max();
+
 // A segment widened to the stroke's width with square-cut ends: a vertical line at x meets it
 // between its centre line plus or minus the width measured vertically, cut where the line
 // crosses the two ends (each perpendicular to the segment).
@@ -26,22 +33,32 @@ struct WideSegment
         endSlope = dy != 0.0f ? dx / dy : 0.0f;
     }
 
-    // Where the band meets vertical lines at four xs, folded into top and bottom: written
-    // without branches so that the four go at once.
-    void crossSection (const float* x, float* top, float* bottom) const noexcept
+    // Where the band meets vertical lines at four xs, folded into top and bottom.
+    void crossSection (const Lanes& x, Lanes& top, Lanes& bottom) const noexcept
     {
-        constexpr auto none = std::numeric_limits<float>::max();
-        for (int k = 0; k < 4; ++k)
+        if (! (bx > ax))
+            return;
+
+        auto lo = ay + slope * (x - ax) - reach;
+        auto hi = lo + 2.0f * reach;
+        const auto atA = ay - (x - ax) * endSlope, atB = by - (x - bx) * endSlope;
+        if (endSign > 0)
         {
-            auto lo = ay + slope * (x[k] - ax) - reach;
-            auto hi = lo + 2.0f * reach;
-            const auto atA = ay - (x[k] - ax) * endSlope, atB = by - (x[k] - bx) * endSlope;
-            lo = endSign > 0 ? juce::jmax (lo, atA) : (endSign < 0 ? juce::jmax (lo, atB) : lo);
-            hi = endSign > 0 ? juce::jmin (hi, atB) : (endSign < 0 ? juce::jmin (hi, atA) : hi);
-            const bool inside = lo < hi && (endSign != 0 || (x[k] >= ax && x[k] <= bx)) && bx > ax;
-            top[k] = juce::jmin (top[k], inside ? lo : none);
-            bottom[k] = juce::jmax (bottom[k], inside ? hi : -none);
+            lo = xsimd::max (atA, lo);
+            hi = xsimd::min (atB, hi);
         }
+        else if (endSign < 0)
+        {
+            lo = xsimd::max (atB, lo);
+            hi = xsimd::min (atA, hi);
+        }
+
+        auto inside = lo < hi;
+        if (endSign == 0)
+            inside = inside && x >= ax && x <= bx;
+
+        top = xsimd::select (inside && lo < top, lo, top);
+        bottom = xsimd::select (inside && bottom < hi, hi, bottom);
     }
 };
 
@@ -80,21 +97,20 @@ struct Join
         }
     }
 
-    void crossSection (const float* x, float* top, float* bottom) const noexcept
+    void crossSection (const Lanes& x, Lanes& top, Lanes& bottom) const noexcept
     {
-        constexpr auto none = std::numeric_limits<float>::max();
         for (int i = 0; i < count; ++i)
         {
             const auto p = corners[i], q = corners[(i + 1) % count];
             const auto x0 = juce::jmin (p.x, q.x), x1 = juce::jmax (p.x, q.x);
-            const auto slope = q.x != p.x ? (q.y - p.y) / (q.x - p.x) : 0.0f;
-            for (int k = 0; k < 4; ++k)
-            {
-                const bool crosses = x[k] >= x0 && x[k] <= x1 && x1 > x0;
-                const auto y = p.y + slope * (x[k] - p.x);
-                top[k] = juce::jmin (top[k], crosses ? y : none);
-                bottom[k] = juce::jmax (bottom[k], crosses ? y : -none);
-            }
+            if (! (x1 > x0))
+                continue;
+
+            const auto slope = (q.y - p.y) / (q.x - p.x);
+            const auto crosses = x >= x0 && x <= x1;
+            const auto y = p.y + slope * (x - p.x);
+            top = xsimd::select (crosses && y < top, y, top);
+            bottom = xsimd::select (crosses && bottom < y, y, bottom);
         }
     }
 
@@ -129,6 +145,7 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
 
     constexpr int samples = 4;
     constexpr float share = 1.0f / (float) samples;
+    alignas (16) static constexpr float offsets[samples] { 0.5f * share, 1.5f * share, 2.5f * share, 3.5f * share };
 
     const auto n = trace.size();
     const auto halfWidth = 0.5f * strokeWidth;
@@ -209,20 +226,19 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
 
         // The segments' bands (each cut square at its ends) and the joins between them that
         // reach this column, at four xs across it; the trace's own ends are cut square.
-        float xs[samples], tops[samples], bottoms[samples];
-        for (int k = 0; k < samples; ++k)
-        {
-            xs[k] = (float) column + ((float) k + 0.5f) * share;
-            tops[k] = std::numeric_limits<float>::max();
-            bottoms[k] = std::numeric_limits<float>::lowest();
-        }
+        const auto xs = Lanes ((float) column) + Lanes::load_aligned (offsets);
+        Lanes topLanes (none), bottomLanes (std::numeric_limits<float>::lowest());
         for (auto* e = first; e != last; ++e)
         {
             if (*e % 2 == 0)
-                segments[(size_t) (*e / 2)].crossSection (xs, tops, bottoms);
+                segments[(size_t) (*e / 2)].crossSection (xs, topLanes, bottomLanes);
             else
-                joins[(size_t) (*e / 2)].crossSection (xs, tops, bottoms);
+                joins[(size_t) (*e / 2)].crossSection (xs, topLanes, bottomLanes);
         }
+
+        alignas (16) float tops[samples], bottoms[samples];
+        topLanes.store_aligned (tops);
+        bottomLanes.store_aligned (bottoms);
 
         for (int k = 0; k < samples; ++k)
         {
