@@ -1,5 +1,7 @@
 #include "PlotSpans.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -50,30 +52,37 @@ namespace
 {
 // One colour over a run of pixels, in the framework's arithmetic (juce::PixelARGB::blend): each
 // byte becomes the colour's byte plus the old byte scaled by the colour's transparency, held at
-// 255. Written byte by byte over blocks of four pixels so that the compiler does a block at once.
+// 255. Four pixels at a time: the old bytes in 16-bit lanes, even and odd bytes apart, scaled,
+// shifted back and put together, then added to the colour's bytes with saturation.
+using Bytes = xsimd::make_sized_batch_t<juce::uint8, 16>;
+using Words = xsimd::make_sized_batch_t<juce::uint16, 8>;
+using Pixels = xsimd::make_sized_batch_t<juce::uint32, 4>;
+
 void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
 {
     const auto alpha = (juce::uint16) (0x100u - (colour >> 24));
 
-    juce::uint8 source[16];
-    for (int i = 0; i < 16; i += 4)
-        std::memcpy (source + i, &colour, 4);
-
-    auto* bytes = reinterpret_cast<juce::uint8*> (run);
-    const auto blend = [alpha] (juce::uint8 s, juce::uint8 d)
-    {
-        const auto v = (juce::uint16) (s + (juce::uint16) ((juce::uint16) (d * alpha) >> 8));
-        return (juce::uint8) (v > 255 ? 255 : v);
-    };
+    const auto source = xsimd::bitwise_cast<Bytes> (Pixels (colour));
+    const Words scale (alpha), lowBytes ((juce::uint16) 0x00ff);
 
     int i = 0;
-    for (; i + 4 <= count; i += 4, bytes += 16)
-        for (int k = 0; k < 16; ++k)
-            bytes[k] = blend (source[k], bytes[k]);
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto old = xsimd::bitwise_cast<Words> (Pixels::load_unaligned (run + i));
+        const auto even = ((old & lowBytes) * scale) >> 8;
+        const auto odd = ((old >> 8) * scale) & ~lowBytes;
+        const auto scaled = xsimd::bitwise_cast<Bytes> (even | odd);
+        xsimd::bitwise_cast<Pixels> (xsimd::sadd (source, scaled)).store_unaligned (run + i);
+    }
 
+    auto* bytes = reinterpret_cast<juce::uint8*> (run + i);
+    const auto* colourBytes = reinterpret_cast<const juce::uint8*> (&colour);
     for (; i < count; ++i, bytes += 4)
         for (int k = 0; k < 4; ++k)
-            bytes[k] = blend (source[k], bytes[k]);
+        {
+            const auto v = (juce::uint16) (colourBytes[k] + (juce::uint16) ((juce::uint16) (bytes[k] * alpha) >> 8));
+            bytes[k] = (juce::uint8) (v > 255 ? 255 : v);
+        }
 }
 
 float overlap (float a0, float a1, float b0, float b1) noexcept
