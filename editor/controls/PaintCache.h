@@ -99,9 +99,11 @@ public:
                 if (! g.clipRegionIntersects (tile))
                     continue;
 
+                // Drawn over the clip's own bounds within the tile: where the dirty area there is
+                // one rectangle, the image's edge table is that rectangle and nothing is cut out.
                 juce::Graphics::ScopedSaveState saved (g);
-                g.reduceClipRegion (tile);
-                drawPart (g, tile, toArea);
+                if (g.reduceClipRegion (tile))
+                    drawPart (g, g.getClipBounds().getIntersection (tile), toArea);
             }
         return true;
     }
