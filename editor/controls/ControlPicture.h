@@ -98,9 +98,19 @@ public:
             paintLive (*image, *live);
         }
 
+        // Only the part under the clip is handed over: JUCE builds an edge table for the whole
+        // image drawn and then cuts out of it, row by row, whatever the clip leaves out (for the
+        // chart, its header above a plot that is dirty on its own).
+        const auto clip = ((g.getClipBounds() + component.getPosition()).toFloat() * scale).getSmallestIntegerContainer();
+        const auto part = clip.getIntersection (area);
+        if (part.isEmpty())
+            return true;
+
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (image->getClippedImage (area), juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (image->getClippedImage (part),
+                                juce::AffineTransform::translation ((float) (part.getX() - area.getX()), (float) (part.getY() - area.getY()))
+                                    .scaled (1.0f / scale));
         return true;
     }
 
