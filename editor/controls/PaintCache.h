@@ -91,7 +91,7 @@ public:
             return true;
         }
 
-        constexpr int tileSize = 64;
+        constexpr int tileSize = 128;
         for (int y = clip.getY(); y < clip.getBottom(); y += tileSize)
             for (int x = clip.getX(); x < clip.getRight(); x += tileSize)
             {
