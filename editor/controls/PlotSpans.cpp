@@ -106,11 +106,17 @@ float cornerDrop (float distanceIntoCorner, float r) noexcept
 // taken in the order they settle and joined to their neighbours' runs.
 void PlotSpans::blendSettledRuns (int first, int last, const Paint& paint)
 {
-    order.clear();
+    // Ordered by the row they settle at, counted out: the rows are few and the columns many.
+    orderFrom.assign ((size_t) pixels.height + 1, 0);
     for (int column = first; column <= last; ++column)
         if (settledFrom[(size_t) column] < pixels.height)
-            order.push_back (column);
-    std::sort (order.begin(), order.end(), [this] (int a, int b) { return settledFrom[(size_t) a] < settledFrom[(size_t) b]; });
+            ++orderFrom[(size_t) settledFrom[(size_t) column] + 1];
+    for (size_t row = 1; row < orderFrom.size(); ++row)
+        orderFrom[row] += orderFrom[row - 1];
+    order.resize ((size_t) orderFrom.back());
+    for (int column = first; column <= last; ++column)
+        if (settledFrom[(size_t) column] < pixels.height)
+            order[(size_t) orderFrom[(size_t) settledFrom[(size_t) column]]++] = column;
 
     runs.clear();
     size_t next = 0;
@@ -403,7 +409,10 @@ void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&
             }
         }
 
-        std::sort (reached.begin(), reached.begin() + (std::ptrdiff_t) numReached);
+        // At most eight spans: sorted in place by insertion.
+        for (size_t j = 1; j < numReached; ++j)
+            for (size_t i = j; i > 0 && reached[i] < reached[i - 1]; --i)
+                std::swap (reached[i], reached[i - 1]);
         int blendedTo = -1;
         for (size_t j = 0; j < numReached; ++j)
         {

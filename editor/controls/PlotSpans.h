@@ -89,6 +89,6 @@ private:
     const juce::Image::BitmapData& pixels;
     std::vector<float> coverage;
     std::vector<int> settledFrom; // per column: the first row covered whole down to the bottom
-    std::vector<int> order;
+    std::vector<int> order, orderFrom;
     std::vector<std::pair<int, int>> runs;
 };
