@@ -75,7 +75,7 @@ Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 pids+=($!)
 sleep 1
 
-export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1
+export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
@@ -119,6 +119,14 @@ for rate in $rates; do
     taskset -c "$core" jackd --no-realtime -n "$server" -d dummy -r "$rate" -p 512 > "$work/jackd.log" 2>&1 &
     jackd_pid=$!
     sleep 2
+    # A server that did not come up would leave every case measuring a host with no audio.
+    # JACK refuses a new server when its registry in /dev/shm is full of servers killed uncleanly
+    # ("Too many servers already active"); with no JACK server running, rm -f /dev/shm/jack* clears it.
+    if ! jack_lsp > /dev/null 2>&1; then
+        echo "jackd did not start:" >&2
+        cat "$work/jackd.log" >&2
+        exit 1
+    fi
     taskset -c "$core" "$work/pink-noise" pinknoise 2> "$work/noise.log" &
     noise=$!
     sleep 1
