@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
     : pixels (plotPixels),
@@ -83,6 +82,12 @@ void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
             const auto v = (juce::uint16) (colourBytes[k] + (juce::uint16) ((juce::uint16) (bytes[k] * alpha) >> 8));
             bytes[k] = (juce::uint8) (v > 255 ? 255 : v);
         }
+}
+
+// The height at x of the straight segment from a to b; a's own where the segment is upright.
+float heightOnSegment (juce::Point<float> a, juce::Point<float> b, float x) noexcept
+{
+    return b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
 }
 
 float overlap (float a0, float a1, float b0, float b1) noexcept
@@ -290,7 +295,7 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
             ++segment;
         const auto a = trace[segment];
         const auto b = segment + 1 < trace.size() ? trace[segment + 1] : juce::Point<float> (right, h);
-        return juce::jlimit (0.0f, h, b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y);
+        return juce::jlimit (0.0f, h, heightOnSegment (a, b, x));
     };
 
     const auto first = (int) left, last = (int) std::ceil (right) - 1;
@@ -465,9 +470,8 @@ void PlotSpans::fillUnderChord (const std::vector<juce::Point<float>>& chain, ju
         const auto x = juce::jlimit (first.x, last.x, 0.5f * (x0 + x1));
         while (segment + 2 < chain.size() && chain[segment + 1].x < x)
             ++segment;
-        const auto a = chain[segment], b = chain[segment + 1];
-        const auto y = b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
-        const auto chord = chordEnd.y + (last.y - chordEnd.y) * ((x - first.x) / (last.x - first.x));
+        const auto y = heightOnSegment (chain[segment], chain[segment + 1], x);
+        const auto chord = heightOnSegment ({ first.x, chordEnd.y }, last, x);
         q.top = juce::jmin (y, chord);
         q.bottom = juce::jmax (y, chord);
         q.weight = weight;

@@ -12,9 +12,9 @@
 // its area the shape covers, with the framework's own blend and gradient arithmetic. Rectangles
 // and rounded rectangles go row by row (a rounded corner's inset read at the row's middle); the
 // fills go down each column, read at four quarter-columns, and the rows a column covers whole
-// down to the bottom are blended as runs along the rows, where the compiler does several pixels
-// at once. The framework's drawing of the same shapes builds an edge table and a clip for each of
-// a few hundred shapes a frame, which costs several times more.
+// down to the bottom are blended as runs along the rows, four pixels at a time. The framework's
+// drawing of the same shapes builds an edge table and a clip for each of a few hundred shapes a
+// frame, which costs several times more.
 class PlotSpans
 {
 public:
