@@ -550,6 +550,7 @@ namespace
         double rate;
         float scale;
         std::function<float (int bin, juce::Random&)> level;
+        bool steepEverywhere = false; // the traces are steep edges from one column to the next
     };
 
     float pinkNoise (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); }
@@ -557,8 +558,8 @@ namespace
     const SpectrumCase spectrumCases[] {
         { "pink noise", 48000.0, 1.0f, pinkNoise },
         { "pink noise at 96 kHz", 96000.0, 1.0f, pinkNoise },
-        { "white noise over the whole range", 44100.0, 1.0f, [] (int, juce::Random& r) { return -70.0f + 80.0f * r.nextFloat(); } },
-        { "alternating bins, the steepest trace", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 2 == 0 ? 6.0f : -64.0f; } },
+        { "white noise over the whole range", 44100.0, 1.0f, [] (int, juce::Random& r) { return -70.0f + 80.0f * r.nextFloat(); }, true },
+        { "alternating bins, the steepest trace", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 2 == 0 ? 6.0f : -64.0f; }, true },
         { "a few tones over the floor", 44100.0, 1.0f, [] (int k, juce::Random&) { return k % 37 == 5 ? -6.0f : -100.0f; } },
         { "a smooth slope", 44100.0, 1.0f, [] (int k, juce::Random&) { return -10.0f - 0.05f * (float) k; } },
         { "silence", 44100.0, 1.0f, [] (int, juce::Random&) { return -100.0f; } },
@@ -680,10 +681,9 @@ TEST (ChartLiveLayer, SpanDrawingPaintsWithinTheStatedBoundOfTheFrameworks)
             }
         }
 
-        const bool steepEverywhere = juce::String (s.what).startsWith ("white") || juce::String (s.what).startsWith ("alternating");
         EXPECT_LE (d.worst, 128) << s.what;
         EXPECT_LE (d.beyond32, 0.005) << s.what;
-        EXPECT_LE (d.beyond2, steepEverywhere ? 0.25 : 0.02) << s.what;
+        EXPECT_LE (d.beyond2, s.steepEverywhere ? 0.25 : 0.02) << s.what;
         std::cout << s.what << ": largest difference " << d.worst << " levels, " << 100.0 * d.beyond2 << " % of pixels by more than 2, "
                   << 100.0 * d.beyond32 << " % by more than 32\n";
     }
