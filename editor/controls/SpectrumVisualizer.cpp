@@ -657,6 +657,9 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
     if (plotPicture.getWidth() < deviceArea.getRight() || plotPicture.getHeight() < deviceArea.getBottom())
         plotPicture = juce::Image (juce::Image::ARGB, deviceArea.getRight(), deviceArea.getBottom(), false);
 
+    // Cleared first: the static layer's edge at the picture's last column is not wholly opaque,
+    // so what the picture held before (an earlier frame, or nothing defined) would show through.
+    plotPicture.clear (deviceArea);
     {
         juce::Graphics onPicture (plotPicture);
         onPicture.reduceClipRegion (deviceArea);

@@ -625,6 +625,27 @@ namespace
     }
 }
 
+// Without a canvas the plot is painted on a picture of the chart's own, kept between frames: a
+// frame must not depend on what that picture held before.
+TEST (ChartLiveLayer, PlotPictureGivesTheSamePixelsWhateverItHeldBefore)
+{
+    for (size_t i = 0; i < std::size (spectrumCases); ++i)
+    {
+        const auto& s = spectrumCases[i];
+        Chart fresh;
+        show (fresh, s);
+        const auto expected = paintAtScale (fresh.chart, s.scale);
+
+        Chart reused;
+        show (reused, spectrumCases[(i + 3) % std::size (spectrumCases)]);
+        reused.chart.setSampleRate (s.rate);
+        paintAtScale (reused.chart, s.scale);
+        show (reused, s);
+        const auto d = compare (expected, paintAtScale (reused.chart, s.scale));
+        EXPECT_EQ (d.worst, 0) << s.what;
+    }
+}
+
 // Leaving out the columns that lie on a line with their neighbours moves the trace by at most
 // 0.005 px; where the remaining segments join, the strokes' outlines differ a little. Bound: no
 // channel of any pixel differs by more than 32 levels, and at most 1 % of the chart's pixels
