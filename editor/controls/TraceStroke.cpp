@@ -67,8 +67,14 @@ struct WideSegment
 // more than three widths beyond the corners) the two corners alone.
 struct Join
 {
-    juce::Point<float> corners[4];
-    int count = 0;
+    // The outline's edges that are not upright, each as the line through p with its slope over
+    // [x0, x1], worked out once: a join reaches up to seven columns.
+    struct Edge
+    {
+        float px, py, slope, x0, x1;
+    };
+    Edge edges[4];
+    int count = 0, numEdges = 0;
     float left = 0.0f, right = 0.0f;
 
     Join (juce::Point<float> a, juce::Point<float> v, juce::Point<float> b, float halfWidth) noexcept
@@ -82,6 +88,7 @@ struct Join
         const juce::Point<float> c1 = v + juce::Point<float> (-d1.y, d1.x) * side;
         const juce::Point<float> c2 = v + juce::Point<float> (-d2.y, d2.x) * side;
 
+        juce::Point<float> corners[4];
         corners[count++] = v;
         corners[count++] = c1;
         const auto along = ((c2.x - c1.x) * d2.y - (c2.y - c1.y) * d2.x) / turn;
@@ -94,21 +101,21 @@ struct Join
         {
             left = juce::jmin (left, corners[i].x);
             right = juce::jmax (right, corners[i].x);
+
+            const auto p = corners[i], q = corners[(i + 1) % count];
+            const auto x0 = juce::jmin (p.x, q.x), x1 = juce::jmax (p.x, q.x);
+            if (x1 > x0)
+                edges[numEdges++] = { p.x, p.y, (q.y - p.y) / (q.x - p.x), x0, x1 };
         }
     }
 
     void crossSection (const Lanes& x, Lanes& top, Lanes& bottom) const noexcept
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < numEdges; ++i)
         {
-            const auto p = corners[i], q = corners[(i + 1) % count];
-            const auto x0 = juce::jmin (p.x, q.x), x1 = juce::jmax (p.x, q.x);
-            if (! (x1 > x0))
-                continue;
-
-            const auto slope = (q.y - p.y) / (q.x - p.x);
-            const auto crosses = x >= x0 && x <= x1;
-            const auto y = p.y + slope * (x - p.x);
+            const auto& e = edges[i];
+            const auto crosses = x >= e.x0 && x <= e.x1;
+            const auto y = e.py + e.slope * (x - e.px);
             top = xsimd::select (crosses && y < top, y, top);
             bottom = xsimd::select (crosses && bottom < y, y, bottom);
         }
