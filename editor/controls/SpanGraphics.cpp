@@ -14,13 +14,24 @@ SpanGraphics::SpanGraphics (juce::Image& target, juce::Rectangle<int> deviceArea
 {
 }
 
-void SpanGraphics::setColour (juce::Colour colour) { fill = juce::FillType (colour); }
-void SpanGraphics::setGradientFill (const juce::ColourGradient& gradient) { fill = juce::FillType (gradient); }
+void SpanGraphics::setColour (juce::Colour colour)
+{
+    fill = juce::FillType (colour);
+    currentPaint.reset();
+}
+
+void SpanGraphics::setGradientFill (const juce::ColourGradient& gradient)
+{
+    fill = juce::FillType (gradient);
+    currentPaint.reset();
+}
 void SpanGraphics::setFont (const juce::Font& newFont) { font = newFont; }
 
-PlotSpans::Paint SpanGraphics::paint() const
+const PlotSpans::Paint& SpanGraphics::paint()
 {
-    return PlotSpans::Paint (fill, toPixels, area.getWidth(), area.getHeight());
+    if (! currentPaint.has_value())
+        currentPaint.emplace (fill, toPixels, area.getWidth(), area.getHeight());
+    return *currentPaint;
 }
 
 void SpanGraphics::fillRect (juce::Rectangle<float> r)

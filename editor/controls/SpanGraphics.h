@@ -36,7 +36,8 @@ public:
     void strokeTrace (const juce::Path& trace, float width);
 
 private:
-    PlotSpans::Paint paint() const;
+    // The current fill set up for the pixels, built once per fill: the overlay's runs share one gradient.
+    const PlotSpans::Paint& paint();
     std::vector<juce::Point<float>>& devicePoints (const juce::Path&);
 
     juce::Image& image;
@@ -48,6 +49,7 @@ private:
     TraceStroke& strokes;
 
     juce::FillType fill;
+    std::optional<PlotSpans::Paint> currentPaint;
     juce::Font font;
     std::optional<juce::Graphics> text;
     std::vector<juce::Point<float>> points;
