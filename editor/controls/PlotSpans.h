@@ -88,7 +88,8 @@ private:
 
     const juce::Image::BitmapData& pixels;
     std::vector<float> coverage;
-    std::vector<int> settledFrom; // per column: the first row covered whole down to the bottom
-    std::vector<int> order, orderFrom;
+    // Per column, the rows [settledFrom, settledTo) covered whole, blended afterwards as runs along the rows.
+    std::vector<int> settledFrom, settledTo;
+    std::vector<int> order, orderFrom, leaving, leavingFrom;
     std::vector<std::pair<int, int>> runs;
 };
