@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -136,6 +137,7 @@ struct TraceStroke::Workspace
     std::vector<WideSegment> segments;
     std::vector<Join> joins;
     std::vector<float> coverage;
+    std::vector<std::pair<int, int>> segmentColumns; // the first and last column each segment's band reaches
     std::vector<int> columnStart, candidates, fill;
 };
 
@@ -180,37 +182,36 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
     if (lastColumn < firstColumn)
         return;
 
-    // Which segments' bands and which joins reach each column: element 2i is segment i, 2i + 1
-    // the join at its start.
+    // The columns each segment's band reaches. Along a trace whose xs never fall (as a spectrum's
+    // do) these only move right from one segment to the next, so the segments reaching a column
+    // are a run of them that a sweep keeps; along any other trace every segment is tried.
+    auto& segmentColumns = space->segmentColumns;
+    segmentColumns.resize (segments.size());
+    bool ordered = true;
+    for (size_t i = 0; i < segments.size(); ++i)
+    {
+        const auto x0 = juce::jmin (trace[i].x, trace[i + 1].x), x1 = juce::jmax (trace[i].x, trace[i + 1].x);
+        segmentColumns[i] = { (int) std::floor (x0 - halfWidth), (int) std::ceil (x1 + halfWidth) - 1 };
+        ordered = ordered && trace[i + 1].x >= trace[i].x;
+    }
+
+    // Which joins reach each column. Only mitred and bevelled joins add to the bands.
     auto& columnStart = space->columnStart;
     auto& candidates = space->candidates;
     const auto numColumns = lastColumn - firstColumn + 1;
     columnStart.assign ((size_t) numColumns + 1, 0);
 
-    const auto columnsOf = [&] (size_t element, int& from, int& to)
+    const auto columnsOf = [&] (size_t i, int& from, int& to)
     {
-        const auto i = element / 2;
-        float lo, hi;
-        if (element % 2 == 0)
-        {
-            lo = juce::jmin (trace[i].x, trace[i + 1].x) - halfWidth;
-            hi = juce::jmax (trace[i].x, trace[i + 1].x) + halfWidth;
-        }
-        else
-        {
-            if (joins[i].count < 3)
-                return false;
-            lo = joins[i].left;
-            hi = joins[i].right;
-        }
-        from = juce::jmax (firstColumn, (int) std::floor (lo)) - firstColumn;
-        to = juce::jmin (lastColumn, (int) std::ceil (hi) - 1) - firstColumn;
+        if (joins[i].count < 3)
+            return false;
+        from = juce::jmax (firstColumn, (int) std::floor (joins[i].left)) - firstColumn;
+        to = juce::jmin (lastColumn, (int) std::ceil (joins[i].right) - 1) - firstColumn;
         return from <= to;
     };
 
-    const auto numElements = 2 * segments.size();
-    for (size_t e = 0; e < numElements; ++e)
-        if (int from, to; columnsOf (e, from, to))
+    for (size_t i = 0; i < joins.size(); ++i)
+        if (int from, to; columnsOf (i, from, to))
             for (int c = from; c <= to; ++c)
                 ++columnStart[(size_t) c + 1];
     for (int c = 0; c < numColumns; ++c)
@@ -219,29 +220,41 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
     {
         auto& fill = space->fill;
         fill.assign (columnStart.begin(), columnStart.end() - 1);
-        for (size_t e = 0; e < numElements; ++e)
-            if (int from, to; columnsOf (e, from, to))
+        for (size_t i = 0; i < joins.size(); ++i)
+            if (int from, to; columnsOf (i, from, to))
                 for (int c = from; c <= to; ++c)
-                    candidates[(size_t) fill[(size_t) c]++] = (int) e;
+                    candidates[(size_t) fill[(size_t) c]++] = (int) i;
     }
 
+    size_t sweepFrom = 0, sweepTo = 0; // the segments that may reach the column: [sweepFrom, sweepTo)
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
         int topRow = height, bottomRow = -1;
-        const auto* first = candidates.data() + columnStart[(size_t) (column - firstColumn)];
-        const auto* last = candidates.data() + columnStart[(size_t) (column - firstColumn) + 1];
+        if (ordered)
+        {
+            while (sweepTo < segments.size() && segmentColumns[sweepTo].first <= column)
+                ++sweepTo;
+            while (sweepFrom < sweepTo && segmentColumns[sweepFrom].second < column)
+                ++sweepFrom;
+        }
+        else
+        {
+            sweepTo = segments.size();
+        }
 
         // The segments' bands (each cut square at its ends) and the joins between them that
-        // reach this column, at four xs across it; the trace's own ends are cut square.
+        // reach this column, at four xs across it; the trace's own ends are cut square. Each
+        // lane keeps the least top and the greatest bottom, whatever the order they come in.
         const auto xs = Lanes ((float) column) + Lanes::load_aligned (offsets);
         Lanes topLanes (none), bottomLanes (std::numeric_limits<float>::lowest());
+        for (auto i = sweepFrom; i < sweepTo; ++i)
+            if (segmentColumns[i].first <= column && segmentColumns[i].second >= column)
+                segments[i].crossSection (xs, topLanes, bottomLanes);
+
+        const auto* first = candidates.data() + columnStart[(size_t) (column - firstColumn)];
+        const auto* last = candidates.data() + columnStart[(size_t) (column - firstColumn) + 1];
         for (auto* e = first; e != last; ++e)
-        {
-            if (*e % 2 == 0)
-                segments[(size_t) (*e / 2)].crossSection (xs, topLanes, bottomLanes);
-            else
-                joins[(size_t) (*e / 2)].crossSection (xs, topLanes, bottomLanes);
-        }
+            joins[(size_t) *e].crossSection (xs, topLanes, bottomLanes);
 
         alignas (16) float tops[samples], bottoms[samples];
         topLanes.store_aligned (tops);
