@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
     : pixels (plotPixels),
@@ -309,21 +310,40 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
         const auto iL = inner.getX() + innerInset, iR = inner.getRight() - innerInset;
 
         // Each pixel takes the outer shape's share less the inner one's; where both cover the
-        // row whole, only the columns by the sides are left.
-        const auto first = juce::jmax (0, (int) oL), last = juce::jmin (pixels.width - 1, (int) std::ceil (oR) - 1);
-        const auto skipFrom = outerShare == innerShare ? (int) std::ceil (iL) : last + 1;
-        const auto skipTo = outerShare == innerShare ? (int) iR : last + 1;
-        for (int x = first; x <= last; ++x)
+        // row whole, only the columns by the sides are left. Down the straight sides every row
+        // is the same, so a row's pixels and levels are worked out only where they change.
+        const std::array<float, 6> key { oL, oR, iL, iR, outerShare, innerShare };
+        if (key != ringRowKey)
         {
-            if (x >= skipFrom && x < skipTo)
+            ringRowKey = key;
+            ringRow.clear();
+            const auto first = juce::jmax (0, (int) oL), last = juce::jmin (pixels.width - 1, (int) std::ceil (oR) - 1);
+            const auto skipFrom = outerShare == innerShare ? (int) std::ceil (iL) : last + 1;
+            const auto skipTo = outerShare == innerShare ? (int) iR : last + 1;
+            for (int x = first; x <= last; ++x)
             {
-                x = skipTo - 1;
-                continue;
+                if (x >= skipFrom && x < skipTo)
+                {
+                    x = skipTo - 1;
+                    continue;
+                }
+                const auto xa = (float) x, xb = xa + 1.0f;
+                const auto a = outerShare * overlap (xa, xb, oL, oR) - innerShare * overlap (xa, xb, iL, iR);
+                if (a > 0.0f)
+                    ringRow.emplace_back (x, coverageLevel (a));
             }
-            const auto xa = (float) x, xb = xa + 1.0f;
-            blendPixel (x, row, outerShare * overlap (xa, xb, oL, oR) - innerShare * overlap (xa, xb, iL, iR), paint);
+        }
+
+        for (const auto& [x, level] : ringRow)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row));
+            if (level >= 255)
+                pixel->blend (paint.at (x, row));
+            else if (level > 0)
+                pixel->blend (paint.at (x, row), (juce::uint32) level);
         }
     }
+    ringRowKey.fill (std::numeric_limits<float>::quiet_NaN());
 }
 
 void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float right, const Paint& paint)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -92,4 +93,13 @@ private:
     std::vector<int> settledFrom, settledTo;
     std::vector<int> order, orderFrom, leaving, leavingFrom;
     std::vector<std::pair<int, int>> runs;
+    // An outline's last row worked out (its edges and shares, NaN for none) and its pixels' levels.
+    std::array<float, 6> ringRowKey = nanKey();
+    std::vector<std::pair<int, int>> ringRow;
+    static std::array<float, 6> nanKey() noexcept
+    {
+        std::array<float, 6> k {};
+        k.fill (std::numeric_limits<float>::quiet_NaN());
+        return k;
+    }
 };
