@@ -58,6 +58,7 @@ namespace
 using Bytes = xsimd::make_sized_batch_t<juce::uint8, 16>;
 using Words = xsimd::make_sized_batch_t<juce::uint16, 8>;
 using Pixels = xsimd::make_sized_batch_t<juce::uint32, 4>;
+using Quarters = xsimd::make_sized_batch_t<float, 4>;
 
 void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
 {
@@ -389,13 +390,19 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
 
         // Rows the tops cross take their covered share; below the lowest top the column is
         // covered to the bottom by its width within the shape.
+        // The four quarters' shares of a row are worked out at once and summed in their order,
+        // as one at a time.
         const auto settled = juce::jmin (pixels.height, (int) std::ceil (lowest));
+        const auto topLanes = Quarters::load_unaligned (tops), shareLanes = Quarters::load_unaligned (shares);
+        const Quarters zero (0.0f), one (1.0f);
         auto* line = pixels.getPixelPointer (column, (int) highest);
         for (int row = (int) highest; row < settled; ++row, line += pixels.lineStride)
         {
-            float a = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                a += shares[k] * juce::jlimit (0.0f, 1.0f, (float) (row + 1) - tops[k]);
+            const auto below = Quarters ((float) (row + 1)) - topLanes;
+            const auto held = xsimd::select (below < zero, zero, xsimd::select (one < below, one, below));
+            alignas (16) float terms[4];
+            (shareLanes * held).store_aligned (terms);
+            const auto a = 0.0f + terms[0] + terms[1] + terms[2] + terms[3];
             blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), a);
         }
 
