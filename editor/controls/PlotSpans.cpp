@@ -9,8 +9,7 @@
 PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
     : pixels (plotPixels),
       coverage ((size_t) juce::jmax (0, plotPixels.height) + 1, 0.0f),
-      settledFrom ((size_t) juce::jmax (0, plotPixels.width), plotPixels.height),
-      settledTo ((size_t) juce::jmax (0, plotPixels.width), plotPixels.height)
+      settledFrom ((size_t) juce::jmax (0, plotPixels.width), plotPixels.height)
 {
     jassert (pixels.pixelFormat == juce::Image::ARGB);
 }
@@ -110,73 +109,30 @@ float cornerDrop (float distanceIntoCorner, float r) noexcept
 
 } // namespace
 
-// Row by row, the settled columns form runs that grow as columns settle and split as they
-// leave: the columns are taken in the order they settle (and leave) and joined to (or cut out
-// of) their neighbours' runs.
+// Row by row, the settled columns form runs that only grow as the rows go down: the columns are
+// taken in the order they settle and joined to their neighbours' runs.
 void PlotSpans::blendSettledRuns (int first, int last, const Paint& paint)
 {
-    const auto height = pixels.height;
-    const auto settled = [this] (int column) { return settledFrom[(size_t) column] < settledTo[(size_t) column]; };
-
-    // Ordered by the row they settle at and by the row they leave at, counted out: the rows are
-    // few and the columns many. Columns settled to the bottom never leave.
-    orderFrom.assign ((size_t) height + 1, 0);
-    leavingFrom.assign ((size_t) height + 1, 0);
+    // Ordered by the row they settle at, counted out: the rows are few and the columns many.
+    orderFrom.assign ((size_t) pixels.height + 1, 0);
     for (int column = first; column <= last; ++column)
-        if (settled (column))
-        {
+        if (settledFrom[(size_t) column] < pixels.height)
             ++orderFrom[(size_t) settledFrom[(size_t) column] + 1];
-            if (settledTo[(size_t) column] < height)
-                ++leavingFrom[(size_t) settledTo[(size_t) column] + 1];
-        }
     for (size_t row = 1; row < orderFrom.size(); ++row)
-    {
         orderFrom[row] += orderFrom[row - 1];
-        leavingFrom[row] += leavingFrom[row - 1];
-    }
     order.resize ((size_t) orderFrom.back());
-    leaving.resize ((size_t) leavingFrom.back());
     for (int column = first; column <= last; ++column)
-        if (settled (column))
-        {
+        if (settledFrom[(size_t) column] < pixels.height)
             order[(size_t) orderFrom[(size_t) settledFrom[(size_t) column]]++] = column;
-            if (settledTo[(size_t) column] < height)
-                leaving[(size_t) leavingFrom[(size_t) settledTo[(size_t) column]]++] = column;
-        }
-
-    const auto runAt = [this] (int column)
-    {
-        return std::lower_bound (runs.begin(), runs.end(), column, [] (const std::pair<int, int>& r, int c) { return r.second <= c; });
-    };
 
     runs.clear();
-    size_t next = 0, nextLeaving = 0;
-    for (int row = order.empty() ? height : settledFrom[(size_t) order.front()];
-         row < height && (next < order.size() || ! runs.empty()); ++row)
+    size_t next = 0;
+    for (int row = order.empty() ? pixels.height : settledFrom[(size_t) order.front()]; row < pixels.height; ++row)
     {
-        for (; nextLeaving < leaving.size() && settledTo[(size_t) leaving[nextLeaving]] <= row; ++nextLeaving)
-        {
-            const auto column = leaving[nextLeaving];
-            const auto at = runAt (column);
-            jassert (at != runs.end() && at->first <= column);
-            if (at->first == column && at->second == column + 1)
-                runs.erase (at);
-            else if (at->first == column)
-                at->first = column + 1;
-            else if (at->second == column + 1)
-                at->second = column;
-            else
-            {
-                const auto end = at->second;
-                at->second = column;
-                runs.insert (std::next (at), { column + 1, end });
-            }
-        }
-
         for (; next < order.size() && settledFrom[(size_t) order[next]] <= row; ++next)
         {
             const auto column = order[next];
-            const auto at = runAt (column);
+            auto at = std::lower_bound (runs.begin(), runs.end(), column, [] (const std::pair<int, int>& r, int c) { return r.second <= c; });
             const bool joinsLeft = at != runs.begin() && std::prev (at)->second == column;
             const bool joinsRight = at != runs.end() && at->first == column + 1;
             if (joinsLeft && joinsRight)
@@ -198,10 +154,7 @@ void PlotSpans::blendSettledRuns (int first, int last, const Paint& paint)
     }
 
     for (auto column : order)
-    {
-        settledFrom[(size_t) column] = height;
-        settledTo[(size_t) column] = height;
-    }
+        settledFrom[(size_t) column] = pixels.height;
 }
 
 void PlotSpans::blendPixel (int x, int row, float a, const Paint& paint) noexcept
@@ -508,10 +461,9 @@ void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&
 
         if (fullFrom < fullTo)
         {
-            if (paint.uniformAlongRows())
+            if (fullTo == pixels.height && paint.uniformAlongRows())
             {
                 settledFrom[(size_t) column] = fullFrom;
-                settledTo[(size_t) column] = fullTo;
                 anySettled = true;
             }
             else

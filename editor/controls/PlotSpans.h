@@ -89,9 +89,8 @@ private:
 
     const juce::Image::BitmapData& pixels;
     std::vector<float> coverage;
-    // Per column, the rows [settledFrom, settledTo) covered whole, blended afterwards as runs along the rows.
-    std::vector<int> settledFrom, settledTo;
-    std::vector<int> order, orderFrom, leaving, leavingFrom;
+    std::vector<int> settledFrom; // per column: the first row covered whole down to the bottom
+    std::vector<int> order, orderFrom;
     std::vector<std::pair<int, int>> runs;
     // An outline's last row worked out (its edges and shares, NaN for none) and its pixels' levels.
     std::array<float, 6> ringRowKey = nanKey();
