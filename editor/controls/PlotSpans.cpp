@@ -341,10 +341,9 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
         if (width <= 0.0f)
             continue;
 
-        // Rows the tops cross take their covered share; below the lowest top the column is
-        // covered to the bottom by its width within the shape.
-        // The four quarters' shares of a row are worked out at once and summed in their order,
-        // as one at a time.
+        // Rows the tops cross take their covered share (the four quarters' shares worked out at
+        // once and summed in their order, as one at a time would); below the lowest top the
+        // column is covered to the bottom by its width within the shape.
         const auto settled = juce::jmin (pixels.height, (int) std::ceil (lowest));
         const auto topLanes = Quarters::load_unaligned (tops), shareLanes = Quarters::load_unaligned (shares);
         const Quarters zero (0.0f), one (1.0f);

@@ -25,6 +25,7 @@ void SpanGraphics::setGradientFill (const juce::ColourGradient& gradient)
     fill = juce::FillType (gradient);
     currentPaint.reset();
 }
+
 void SpanGraphics::setFont (const juce::Font& newFont) { font = newFont; }
 
 const PlotSpans::Paint& SpanGraphics::paint()
