@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <optional>
 
 PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
     : pixels (plotPixels),
@@ -246,6 +246,7 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
 
     const auto top = juce::jmax (0.0f, outer.getY()), bottom = juce::jmin ((float) pixels.height, outer.getBottom());
 
+    std::optional<std::array<float, 6>> ringRowKey; // the edges and shares ringRow was worked out for
     for (int row = (int) top; (float) row < bottom; ++row)
     {
         const auto y0 = (float) row, y1 = y0 + 1.0f;
@@ -289,15 +290,8 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
         }
 
         for (const auto& [x, level] : ringRow)
-        {
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row));
-            if (level >= 255)
-                pixel->blend (paint.at (x, row));
-            else if (level > 0)
-                pixel->blend (paint.at (x, row), (juce::uint32) level);
-        }
+            blendAtLevel (reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row)), paint.at (x, row), level);
     }
-    ringRowKey.fill (std::numeric_limits<float>::quiet_NaN());
 }
 
 void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float right, const Paint& paint)

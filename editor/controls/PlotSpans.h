@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -49,7 +48,12 @@ public:
 
     static void blendCovered (juce::PixelARGB* pixel, juce::PixelARGB colour, float a) noexcept
     {
-        const auto level = coverageLevel (a);
+        blendAtLevel (pixel, colour, coverageLevel (a));
+    }
+
+    // The same for a share already counted as a level (0 to 255).
+    static void blendAtLevel (juce::PixelARGB* pixel, juce::PixelARGB colour, int level) noexcept
+    {
         if (level >= 255)
             pixel->blend (colour);
         else if (level > 0)
@@ -92,13 +96,5 @@ private:
     std::vector<int> settledFrom; // per column: the first row covered whole down to the bottom
     std::vector<int> order, orderFrom;
     std::vector<std::pair<int, int>> runs;
-    // An outline's last row worked out (its edges and shares, NaN for none) and its pixels' levels.
-    std::array<float, 6> ringRowKey = nanKey();
-    std::vector<std::pair<int, int>> ringRow;
-    static std::array<float, 6> nanKey() noexcept
-    {
-        std::array<float, 6> k {};
-        k.fill (std::numeric_limits<float>::quiet_NaN());
-        return k;
-    }
+    std::vector<std::pair<int, int>> ringRow; // an outline's row: its pixels and their levels
 };

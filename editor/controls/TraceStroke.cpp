@@ -75,7 +75,7 @@ struct Join
         float px, py, slope, x0, x1;
     };
     Edge edges[4];
-    int count = 0, numEdges = 0;
+    int numEdges = 0; // none where the trace runs straight on
     float left = 0.0f, right = 0.0f;
 
     Join (juce::Point<float> a, juce::Point<float> v, juce::Point<float> b, float halfWidth) noexcept
@@ -90,6 +90,7 @@ struct Join
         const juce::Point<float> c2 = v + juce::Point<float> (-d2.y, d2.x) * side;
 
         juce::Point<float> corners[4];
+        int count = 0;
         corners[count++] = v;
         corners[count++] = c1;
         const auto along = ((c2.x - c1.x) * d2.y - (c2.y - c1.y) * d2.x) / turn;
@@ -203,7 +204,7 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
 
     const auto columnsOf = [&] (size_t i, int& from, int& to)
     {
-        if (joins[i].count < 3)
+        if (joins[i].numEdges == 0)
             return false;
         from = juce::jmax (firstColumn, (int) std::floor (joins[i].left)) - firstColumn;
         to = juce::jmin (lastColumn, (int) std::ceil (joins[i].right) - 1) - firstColumn;
