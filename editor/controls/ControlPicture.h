@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/controls/OpaqueImage.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -106,11 +108,10 @@ public:
         if (part.isEmpty())
             return true;
 
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (image->getClippedImage (part),
-                                juce::AffineTransform::translation ((float) (part.getX() - area.getX()), (float) (part.getY() - area.getY()))
-                                    .scaled (1.0f / scale));
+        // The canvas is opaque: it starts as a copy of the opaque ground.
+        OpaqueImage::draw (g, image->getClippedImage (part),
+                           juce::AffineTransform::translation ((float) (part.getX() - area.getX()), (float) (part.getY() - area.getY()))
+                               .scaled (1.0f / scale));
         return true;
     }
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "editor/controls/OpaqueImage.h"
+
 #include <cmath>
 #include <functional>
 
@@ -130,10 +132,16 @@ private:
         if (part.isEmpty())
             return;
 
+        const auto transform = juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (toArea);
+        if (image.getFormat() == juce::Image::RGB)
+        {
+            OpaqueImage::draw (g, image.getClippedImage (part), transform);
+            return;
+        }
+
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (image.getClippedImage (part),
-                                juce::AffineTransform::translation ((float) part.getX(), (float) part.getY()).followedBy (toArea));
+        g.drawImageTransformed (image.getClippedImage (part), transform);
     }
 
     juce::Image image;
