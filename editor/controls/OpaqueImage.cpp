@@ -4,6 +4,12 @@
 
 namespace
 {
+#if JUCE_LITTLE_ENDIAN
+constexpr bool littleEndian = true;
+#else
+constexpr bool littleEndian = false;
+#endif
+
 using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
 
 // The renderer's current state (its target image, transform, clip and fill) is protected; a
@@ -31,13 +37,40 @@ void copyRows (const juce::Image& source, juce::Point<int> sourceOrigin, juce::I
         return;
     }
 
-    // Three bytes to four, as the framework's blend of an RGB pixel sets it.
+    // Three bytes to four with full alpha, as the framework's blend of an RGB pixel sets it.
+    using RGB = juce::PixelRGB;
+    using ARGB = juce::PixelARGB;
     for (int y = 0; y < area.getHeight(); ++y)
     {
-        auto* out = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
-        const auto* in = reinterpret_cast<const juce::PixelRGB*> (from.getLinePointer (y));
-        for (int x = 0; x < area.getWidth(); ++x)
-            out[x].set (in[x]);
+        auto* out = to.getLinePointer (y);
+        const auto* in = from.getLinePointer (y);
+        int x = 0;
+
+        // Where both layouts keep blue, green, red in that order (little-endian builds), four
+        // pixels are three words in and four out.
+        if constexpr (RGB::indexB == 0 && RGB::indexG == 1 && RGB::indexR == 2 && ARGB::indexB == 0
+                      && ARGB::indexG == 1 && ARGB::indexR == 2 && ARGB::indexA == 3 && littleEndian)
+        {
+            for (; x + 4 <= area.getWidth(); x += 4, out += 16, in += 12)
+            {
+                juce::uint32 w[3];
+                std::memcpy (w, in, sizeof (w));
+                const juce::uint32 p[4] { w[0], (w[0] >> 24) | (w[1] << 8), (w[1] >> 16) | (w[2] << 16), w[2] >> 8 };
+                for (auto& pixel : p)
+                {
+                    const auto opaque = pixel | 0xff000000u;
+                    std::memcpy (out + 4 * (&pixel - p), &opaque, sizeof (opaque));
+                }
+            }
+        }
+
+        for (; x < area.getWidth(); ++x, out += 4, in += 3)
+        {
+            out[ARGB::indexA] = 0xff;
+            out[ARGB::indexR] = in[RGB::indexR];
+            out[ARGB::indexG] = in[RGB::indexG];
+            out[ARGB::indexB] = in[RGB::indexB];
+        }
     }
 }
 } // namespace
