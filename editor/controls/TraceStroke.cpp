@@ -137,7 +137,6 @@ struct TraceStroke::Workspace
 {
     std::vector<WideSegment> segments;
     std::vector<Join> joins;
-    std::vector<float> coverage;
     std::vector<std::pair<int, int>> segmentColumns; // the first and last column each segment's band reaches
     std::vector<int> columnStart, candidates, fill;
 };
@@ -166,7 +165,6 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
 
     auto& segments = space->segments;
     auto& joins = space->joins;
-    auto& coverage = space->coverage;
     segments.clear();
     joins.clear();
     for (size_t i = 0; i + 1 < n; ++i)
@@ -174,8 +172,6 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
         segments.emplace_back (trace[i], trace[i + 1], halfWidth);
         joins.emplace_back (i > 0 ? trace[i - 1] : trace[i], trace[i], trace[i + 1], halfWidth);
     }
-
-    coverage.assign ((size_t) height + 1, 0.0f);
 
     const auto left = trace.front().x, right = trace.back().x;
     const auto firstColumn = juce::jmax (0, (int) std::floor (left - reach));
@@ -257,41 +253,42 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
         for (auto* e = first; e != last; ++e)
             joins[(size_t) *e].crossSection (xs, topLanes, bottomLanes);
 
-        alignas (16) float tops[samples], bottoms[samples];
-        topLanes.store_aligned (tops);
-        bottomLanes.store_aligned (bottoms);
-
-        for (int k = 0; k < samples; ++k)
+        // Each lane's band clamped to the image; a lane the band misses (or that measured
+        // nothing) is emptied, so it adds nothing to any row.
+        const auto clamped = [h] (const Lanes& y)
         {
-            const auto top = tops[k], bottom = bottoms[k];
-            const auto y0 = juce::jlimit (0.0f, h, top), y1 = juce::jlimit (0.0f, h, bottom);
-            if (! (y1 > y0))
-                continue;
+            return xsimd::select (y < Lanes (0.0f), Lanes (0.0f), xsimd::select (Lanes (h) < y, Lanes (h), y));
+        };
+        auto y0s = clamped (topLanes);
+        auto y1s = clamped (bottomLanes);
+        const auto reached = y1s > y0s;
+        y0s = xsimd::select (reached, y0s, Lanes (0.0f));
+        y1s = xsimd::select (reached, y1s, Lanes (0.0f));
 
-            const auto r0 = (int) y0, r1 = juce::jmin (height - 1, (int) y1);
-            if (r0 == r1)
+        alignas (16) float tops[samples], bottoms[samples];
+        y0s.store_aligned (tops);
+        y1s.store_aligned (bottoms);
+        for (int k = 0; k < samples; ++k)
+            if (bottoms[k] > tops[k])
             {
-                coverage[(size_t) r0] += share * (y1 - y0);
+                topRow = juce::jmin (topRow, (int) tops[k]);
+                bottomRow = juce::jmax (bottomRow, juce::jmin (height - 1, (int) bottoms[k]));
             }
-            else
-            {
-                coverage[(size_t) r0] += share * ((float) (r0 + 1) - y0);
-                for (int r = r0 + 1; r < r1; ++r)
-                    coverage[(size_t) r] += share;
-                coverage[(size_t) r1] += share * (y1 - (float) r1);
-            }
-            topRow = juce::jmin (topRow, r0);
-            bottomRow = juce::jmax (bottomRow, r1);
-        }
 
         if (bottomRow < topRow)
             continue;
 
+        // A row's coverage is each lane's share of the row's height inside its band, summed
+        // lane after lane: the same terms in the same order as adding each lane's band into
+        // the rows one lane at a time, without a sum in memory that every lane waits on.
         auto* line = pixels.getPixelPointer (column, topRow);
         for (int r = topRow; r <= bottomRow; ++r, line += pixels.lineStride)
         {
-            const auto a = coverage[(size_t) r];
-            coverage[(size_t) r] = 0.0f;
+            const Lanes rowTop ((float) r);
+            const auto inside = xsimd::max (xsimd::min (rowTop + 1.0f, y1s) - xsimd::max (rowTop, y0s), Lanes (0.0f)) * share;
+            alignas (16) float shares[samples];
+            inside.store_aligned (shares);
+            const auto a = ((shares[0] + shares[1]) + shares[2]) + shares[3];
             PlotSpans::blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), a);
         }
     }
