@@ -8,7 +8,6 @@
 
 PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
     : pixels (plotPixels),
-      coverage ((size_t) juce::jmax (0, plotPixels.height) + 1, 0.0f),
       settledFrom ((size_t) juce::jmax (0, plotPixels.width), plotPixels.height)
 {
     jassert (pixels.pixelFormat == juce::Image::ARGB);
@@ -405,51 +404,46 @@ void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&
         if (fullTo <= fullFrom)
             fullFrom = fullTo = pixels.height;
 
-        std::array<std::pair<int, int>, 8> reached;
-        size_t numReached = 0;
-
-        for (const auto& q : quarters)
+        // The rows the quarters reach beyond the whole-covered ones: each row takes every
+        // quarter's share of its height inside that quarter's span, summed quarter after
+        // quarter. A quarter that does not count is an empty span at the top with no share.
+        alignas (16) float tops[4], bottoms[4], shares[4];
+        int reachFrom = pixels.height, reachTo = -1;
+        for (size_t k = 0; k < 4; ++k)
         {
+            const auto& q = quarters[k];
             const auto share = 0.25f * juce::jmin (1.0f, q.weight);
             if (! (q.bottom > q.top) || share <= 0.0f)
+            {
+                tops[k] = bottoms[k] = shares[k] = 0.0f;
                 continue;
-
-            const auto r0 = (int) q.top, r1 = juce::jmin (pixels.height - 1, (int) std::ceil (q.bottom) - 1);
-            const auto add = [&] (int from, int to)
-            {
-                for (int r = from; r <= to; ++r)
-                    coverage[(size_t) r] += share * (juce::jmin (q.bottom, (float) (r + 1)) - juce::jmax (q.top, (float) r));
-                if (from <= to)
-                    reached[numReached++] = { from, to };
-            };
-
-            if (fullFrom < fullTo && r0 < fullTo && r1 >= fullFrom)
-            {
-                add (r0, fullFrom - 1);
-                add (fullTo, r1);
             }
-            else
-            {
-                add (r0, r1);
-            }
+            tops[k] = q.top;
+            bottoms[k] = q.bottom;
+            shares[k] = share;
+            reachFrom = juce::jmin (reachFrom, (int) q.top);
+            reachTo = juce::jmax (reachTo, juce::jmin (pixels.height - 1, (int) std::ceil (q.bottom) - 1));
         }
 
-        // At most eight spans: sorted in place by insertion.
-        for (size_t j = 1; j < numReached; ++j)
-            for (size_t i = j; i > 0 && reached[i] < reached[i - 1]; --i)
-                std::swap (reached[i], reached[i - 1]);
-        int blendedTo = -1;
-        for (size_t j = 0; j < numReached; ++j)
+        const auto topLanes = Quarters::load_aligned (tops), bottomLanes = Quarters::load_aligned (bottoms);
+        const auto shareLanes = Quarters::load_aligned (shares);
+        const Quarters zero (0.0f);
+        auto* line = pixels.getPixelPointer (column, juce::jmax (0, reachFrom));
+        for (int r = reachFrom; r <= reachTo; ++r, line += pixels.lineStride)
         {
-            const auto from = juce::jmax (reached[j].first, blendedTo + 1);
-            const auto to = reached[j].second;
-            auto* line = pixels.getPixelPointer (column, juce::jmax (0, from));
-            for (int r = from; r <= to; ++r, line += pixels.lineStride)
+            if (r == fullFrom && fullFrom < fullTo)
             {
-                blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), coverage[(size_t) r]);
-                coverage[(size_t) r] = 0.0f;
+                line += (fullTo - 1 - r) * pixels.lineStride;
+                r = fullTo - 1;
+                continue;
             }
-            blendedTo = juce::jmax (blendedTo, to);
+
+            const Quarters rowTop ((float) r);
+            const auto inside = xsimd::max (xsimd::min (bottomLanes, rowTop + 1.0f) - xsimd::max (topLanes, rowTop), zero);
+            alignas (16) float terms[4];
+            (shareLanes * inside).store_aligned (terms);
+            const auto a = 0.0f + terms[0] + terms[1] + terms[2] + terms[3];
+            blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), a);
         }
 
         if (fullFrom < fullTo)

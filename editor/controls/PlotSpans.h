@@ -92,7 +92,6 @@ private:
     void blendSpanOfRow (int row, float left, float right, float rowShare, const Paint& paint) noexcept;
 
     const juce::Image::BitmapData& pixels;
-    std::vector<float> coverage;
     std::vector<int> settledFrom; // per column: the first row covered whole down to the bottom
     std::vector<int> order, orderFrom;
     std::vector<std::pair<int, int>> runs;
