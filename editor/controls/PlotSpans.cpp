@@ -1,9 +1,12 @@
 #include "PlotSpans.h"
 
+#include "editor/controls/ColumnRows.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
@@ -85,6 +88,47 @@ void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
         }
 }
 
+using Levels = xsimd::make_sized_batch_t<juce::int32, 4>;
+
+} // namespace
+
+void PlotSpans::blendFourCovered (juce::uint8* first, int lineStride, const juce::PixelARGB* colours, const float* shares) noexcept
+{
+    static_assert (sizeof (juce::PixelARGB) == sizeof (juce::uint32));
+
+    // The coverage levels as coverageLevel counts them, with a whole pixel's 255 taken as 256:
+    // blending at 256 is the framework's blend without an extra alpha.
+    const auto a = Quarters::load_unaligned (shares);
+    auto level = xsimd::batch_cast<juce::int32> (xsimd::select (a >= Quarters (1.0f), Quarters (256.0f), a * 256.0f + 0.001f));
+    level = xsimd::select (level >= Levels (255), Levels (256), xsimd::max (level, Levels (0)));
+    const auto levels = xsimd::bitwise_cast<Pixels> (level);
+
+    alignas (16) juce::uint32 old[4];
+    for (int i = 0; i < 4; ++i)
+        std::memcpy (old + i, first + i * lineStride, sizeof (juce::uint32));
+
+    // Each pixel's four bytes as two 16-bit lanes of even bytes and two of odd ones; a pixel's
+    // level and its colour's remaining opacity are put in both of its lanes.
+    const Words lowBytes ((juce::uint16) 0x00ff);
+    const auto colour = xsimd::bitwise_cast<Words> (Pixels::load_unaligned (reinterpret_cast<const juce::uint32*> (colours)));
+    const auto scale = xsimd::bitwise_cast<Words> (levels | (levels << 16));
+    const auto sourceEven = ((colour & lowBytes) * scale) >> 8;
+    const auto sourceOdd = ((colour >> 8) * scale) >> 8;
+    const auto remaining = Pixels (0x100u) - (xsimd::bitwise_cast<Pixels> (sourceOdd) >> 16);
+    const auto keep = xsimd::bitwise_cast<Words> (remaining | (remaining << 16));
+    const auto dest = xsimd::bitwise_cast<Words> (Pixels::load_aligned (old));
+    const auto destEven = ((dest & lowBytes) * keep) >> 8;
+    const auto destOdd = ((dest >> 8) * keep) >> 8;
+    const auto blended = xsimd::sadd (xsimd::bitwise_cast<Bytes> (sourceEven | (sourceOdd << 8)),
+                                      xsimd::bitwise_cast<Bytes> (destEven | (destOdd << 8)));
+    xsimd::bitwise_cast<Pixels> (blended).store_aligned (old);
+
+    for (int i = 0; i < 4; ++i)
+        std::memcpy (first + i * lineStride, old + i, sizeof (juce::uint32));
+}
+
+namespace
+{
 // The height at x of the straight segment from a to b; a's own where the segment is upright.
 float heightOnSegment (juce::Point<float> a, juce::Point<float> b, float x) noexcept
 {
@@ -338,18 +382,18 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
         // once and summed in their order, as one at a time would); below the lowest top the
         // column is covered to the bottom by its width within the shape.
         const auto settled = juce::jmin (pixels.height, (int) std::ceil (lowest));
-        const auto topLanes = Quarters::load_unaligned (tops), shareLanes = Quarters::load_unaligned (shares);
         const Quarters zero (0.0f), one (1.0f);
-        auto* line = pixels.getPixelPointer (column, (int) highest);
-        for (int row = (int) highest; row < settled; ++row, line += pixels.lineStride)
+        ColumnRows::blend (pixels, column, (int) highest, settled - 1, paint, [&] (const Quarters& rowTops)
         {
-            const auto below = Quarters ((float) (row + 1)) - topLanes;
-            const auto held = xsimd::select (below < zero, zero, xsimd::select (one < below, one, below));
-            alignas (16) float terms[4];
-            (shareLanes * held).store_aligned (terms);
-            const auto a = 0.0f + terms[0] + terms[1] + terms[2] + terms[3];
-            blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), a);
-        }
+            Quarters a (0.0f);
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto below = (rowTops + 1.0f) - Quarters (tops[k]);
+                const auto held = xsimd::select (below < zero, zero, xsimd::select (one < below, one, below));
+                a = a + Quarters (shares[k]) * held;
+            }
+            return a;
+        });
 
         if (width >= 1.0f && paint.uniformAlongRows())
         {
@@ -358,6 +402,7 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
         }
         else
         {
+            auto* line = pixels.getPixelPointer (column, settled);
             for (int row = settled; row < pixels.height; ++row, line += pixels.lineStride)
                 blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), width);
         }
@@ -425,25 +470,21 @@ void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&
             reachTo = juce::jmax (reachTo, juce::jmin (pixels.height - 1, (int) std::ceil (q.bottom) - 1));
         }
 
-        const auto topLanes = Quarters::load_aligned (tops), bottomLanes = Quarters::load_aligned (bottoms);
-        const auto shareLanes = Quarters::load_aligned (shares);
-        const Quarters zero (0.0f);
-        auto* line = pixels.getPixelPointer (column, juce::jmax (0, reachFrom));
-        for (int r = reachFrom; r <= reachTo; ++r, line += pixels.lineStride)
+        const auto rowsOf = [&] (const Quarters& rowTops)
         {
-            if (r == fullFrom && fullFrom < fullTo)
-            {
-                line += (fullTo - 1 - r) * pixels.lineStride;
-                r = fullTo - 1;
-                continue;
-            }
-
-            const Quarters rowTop ((float) r);
-            const auto inside = xsimd::max (xsimd::min (bottomLanes, rowTop + 1.0f) - xsimd::max (topLanes, rowTop), zero);
-            alignas (16) float terms[4];
-            (shareLanes * inside).store_aligned (terms);
-            const auto a = 0.0f + terms[0] + terms[1] + terms[2] + terms[3];
-            blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), a);
+            Quarters a (0.0f);
+            for (int k = 0; k < 4; ++k)
+                a = a + Quarters (shares[k]) * xsimd::max (xsimd::min (Quarters (bottoms[k]), rowTops + 1.0f) - xsimd::max (Quarters (tops[k]), rowTops), Quarters (0.0f));
+            return a;
+        };
+        if (fullFrom < fullTo)
+        {
+            ColumnRows::blend (pixels, column, reachFrom, fullFrom - 1, paint, rowsOf);
+            ColumnRows::blend (pixels, column, fullTo, reachTo, paint, rowsOf);
+        }
+        else
+        {
+            ColumnRows::blend (pixels, column, reachFrom, reachTo, paint, rowsOf);
         }
 
         if (fullFrom < fullTo)

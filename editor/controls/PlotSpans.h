@@ -60,6 +60,10 @@ public:
             pixel->blend (colour, (juce::uint32) level);
     }
 
+    // blendCovered for four pixels down a column from first, lineStride bytes apart, each with
+    // its own colour and share, worked out at once: the same integer arithmetic, the same bits.
+    static void blendFourCovered (juce::uint8* first, int lineStride, const juce::PixelARGB* colours, const float* shares) noexcept;
+
     // A rectangle, a rounded rectangle and a rounded rectangle's outline (thickness wide,
     // centred on its edge), all in device pixels.
     void fillRect (juce::Rectangle<float> area, const Paint& paint);

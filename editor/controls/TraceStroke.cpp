@@ -1,5 +1,7 @@
 #include "TraceStroke.h"
 
+#include "editor/controls/ColumnRows.h"
+
 #include <xsimd/xsimd.hpp>
 
 #include <algorithm>
@@ -281,16 +283,13 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
         // A row's coverage is each lane's share of the row's height inside its band, summed
         // lane after lane: the same terms in the same order as adding each lane's band into
         // the rows one lane at a time, without a sum in memory that every lane waits on.
-        auto* line = pixels.getPixelPointer (column, topRow);
-        for (int r = topRow; r <= bottomRow; ++r, line += pixels.lineStride)
+        ColumnRows::blend (pixels, column, topRow, bottomRow, paint, [&] (const Lanes& rowTops)
         {
-            const Lanes rowTop ((float) r);
-            const auto inside = xsimd::max (xsimd::min (rowTop + 1.0f, y1s) - xsimd::max (rowTop, y0s), Lanes (0.0f)) * share;
-            alignas (16) float shares[samples];
-            inside.store_aligned (shares);
-            const auto a = ((shares[0] + shares[1]) + shares[2]) + shares[3];
-            PlotSpans::blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, r), a);
-        }
+            auto a = xsimd::max (xsimd::min (rowTops + 1.0f, Lanes (bottoms[0])) - xsimd::max (rowTops, Lanes (tops[0])), Lanes (0.0f)) * share;
+            for (int k = 1; k < samples; ++k)
+                a = a + xsimd::max (xsimd::min (rowTops + 1.0f, Lanes (bottoms[k])) - xsimd::max (rowTops, Lanes (tops[k])), Lanes (0.0f)) * share;
+            return a;
+        });
     }
 }
 

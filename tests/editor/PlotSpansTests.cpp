@@ -48,3 +48,61 @@ TEST (PlotSpansRect, WholePixelRectangleBlendsExactlyAsTheFramework)
                 }
         }
 }
+
+// Four pixels down a column blended at once give the bits of blending each on its own, over every
+// kind of share (none, a sliver, just short of a level, the steps around one, whole, a rounding
+// past whole), colours from nearly clear to opaque and part see-through pixels beneath, all
+// premultiplied as the framework keeps them.
+TEST (PlotSpansRect, FourPixelsDownAColumnBlendAsEachOnItsOwn)
+{
+    const float shares[] { 0.0f, 0.0001f, 0.003f, 1.0f / 256.0f, 63.9995f / 256.0f, 0.25f, 0.5f, 0.7499f, 254.5f / 256.0f,
+                           255.0f / 256.0f, 0.9999f, 1.0f, 1.0000001f };
+    const juce::uint32 colours[] { 0x01010101u, 0x32141820u, 0x80804000u, 0xccccccccu, 0xfe00e5feu, 0xff123456u, 0xffffffffu };
+    juce::Random random (11);
+
+    for (const auto colour : colours)
+        for (size_t first = 0; first < std::size (shares); ++first)
+        {
+            // The column blended over is part see-through (premultiplied noise), as a picture's
+            // edges are; its neighbours must not move.
+            auto image = noisyPicture (3, 4);
+            {
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+                for (int y = 0; y < 4; ++y)
+                {
+                    const auto alpha = (juce::uint8) random.nextInt (256);
+                    const auto part = [&] { return (juce::uint8) random.nextInt (alpha + 1); };
+                    *reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (1, y)) = juce::PixelARGB (alpha, part(), part(), part());
+                }
+            }
+            const auto before = image.createCopy();
+
+            juce::PixelARGB four[4];
+            float fourShares[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                // Each pixel its own share, and its own colour: the colour's opacity scaled down.
+                fourShares[i] = shares[(first + (size_t) i * 5) % std::size (shares)];
+                four[i] = juce::PixelARGB ((juce::uint8) (colour >> 24), (juce::uint8) (colour >> 16), (juce::uint8) (colour >> 8), (juce::uint8) colour);
+                if (i % 2 == 1)
+                    four[i].multiplyAlpha (random.nextInt (256));
+            }
+
+            {
+                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+                PlotSpans::blendFourCovered (pixels.getPixelPointer (1, 0), pixels.lineStride, four, fourShares);
+            }
+
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 3; ++x)
+                {
+                    const juce::Image::BitmapData was (before, juce::Image::BitmapData::readOnly);
+                    const juce::Image::BitmapData now (image, juce::Image::BitmapData::readOnly);
+                    auto expected = *reinterpret_cast<const juce::PixelARGB*> (was.getPixelPointer (x, y));
+                    if (x == 1)
+                        PlotSpans::blendCovered (&expected, four[y], fourShares[y]);
+                    ASSERT_EQ (reinterpret_cast<const juce::PixelARGB*> (now.getPixelPointer (x, y))->getNativeARGB(), expected.getNativeARGB())
+                        << "colour " << juce::String::toHexString ((juce::int64) colour) << ", share " << fourShares[y] << ", at " << x << ", " << y;
+                }
+        }
+}
