@@ -24,11 +24,10 @@ struct WideSegment
     float ax, ay, bx, by, slope, reach, endSlope;
     int endSign;
 
-    WideSegment (juce::Point<float> a, juce::Point<float> b, float halfWidth) noexcept
+    WideSegment (juce::Point<float> a, juce::Point<float> b, float length, float halfWidth) noexcept
         : ax (a.x), ay (a.y), bx (b.x), by (b.y)
     {
         const auto dx = b.x - a.x, dy = b.y - a.y;
-        const auto length = std::sqrt (dx * dx + dy * dy);
         slope = dx > 0.0f ? dy / dx : 0.0f;
         reach = dx > 0.0f ? halfWidth * length / dx : 0.0f;
         // The ends: points p with (p - a).d >= 0 and (p - b).d <= 0; on a vertical line they bound y.
@@ -80,9 +79,9 @@ struct Join
     int numEdges = 0; // none where the trace runs straight on
     float left = 0.0f, right = 0.0f;
 
-    Join (juce::Point<float> a, juce::Point<float> v, juce::Point<float> b, float halfWidth) noexcept
+    // d1 and d2: the directions (unit length, or none) of the segments into and out of v.
+    Join (juce::Point<float> v, juce::Point<float> d1, juce::Point<float> d2, float halfWidth) noexcept
     {
-        const auto d1 = unit (v - a), d2 = unit (b - v);
         const auto turn = d1.x * d2.y - d1.y * d2.x;
         if (turn == 0.0f)
             return;
@@ -125,10 +124,20 @@ struct Join
         }
     }
 
-    static juce::Point<float> unit (juce::Point<float> d) noexcept
+};
+
+// A segment's length and its direction as a unit vector (none for a segment of no length),
+// worked out once for the band along it and the joins at both its ends.
+struct Direction
+{
+    juce::Point<float> unit;
+    float length = 0.0f;
+
+    explicit Direction (juce::Point<float> d) noexcept
+        : length (std::sqrt (d.x * d.x + d.y * d.y))
     {
-        const auto length = std::sqrt (d.x * d.x + d.y * d.y);
-        return length > 0.0f ? d / length : juce::Point<float>();
+        if (length > 0.0f)
+            unit = d / length;
     }
 };
 
@@ -137,6 +146,7 @@ struct Join
 
 struct TraceStroke::Workspace
 {
+    std::vector<Direction> directions;
     std::vector<WideSegment> segments;
     std::vector<Join> joins;
     std::vector<std::pair<int, int>> segmentColumns; // the first and last column each segment's band reaches
@@ -167,12 +177,17 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
 
     auto& segments = space->segments;
     auto& joins = space->joins;
+    auto& directions = space->directions;
+    directions.clear();
     segments.clear();
     joins.clear();
     for (size_t i = 0; i + 1 < n; ++i)
+        directions.emplace_back (trace[i + 1] - trace[i]);
+    for (size_t i = 0; i + 1 < n; ++i)
     {
-        segments.emplace_back (trace[i], trace[i + 1], halfWidth);
-        joins.emplace_back (i > 0 ? trace[i - 1] : trace[i], trace[i], trace[i + 1], halfWidth);
+        segments.emplace_back (trace[i], trace[i + 1], directions[i].length, halfWidth);
+        // The trace's first point joins nothing: it has no segment coming in.
+        joins.emplace_back (trace[i], i > 0 ? directions[i - 1].unit : juce::Point<float>(), directions[i].unit, halfWidth);
     }
 
     const auto left = trace.front().x, right = trace.back().x;
