@@ -74,18 +74,18 @@ void SpanGraphics::drawText (const juce::String& string, juce::Rectangle<float> 
     text->drawText (string, where, justification);
 }
 
-std::vector<juce::Point<float>>& SpanGraphics::devicePoints (const juce::Path& trace)
+SpanGraphics::Trace SpanGraphics::trace (const juce::Path& path) const
 {
-    points.clear();
-    for (juce::Path::Iterator it (trace); it.next();)
+    Trace t;
+    for (juce::Path::Iterator it (path); it.next();)
         if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-            points.push_back (juce::Point<float> (it.x1, it.y1).transformedBy (toPixels));
-    return points;
+            t.points.push_back (juce::Point<float> (it.x1, it.y1).transformedBy (toPixels));
+    return t;
 }
 
-void SpanGraphics::fillBelowTrace (const juce::Path& trace, float right)
+void SpanGraphics::fillBelowTrace (const Trace& trace, float right)
 {
-    spans.fillBelow (devicePoints (trace), juce::Point<float> (right, 0.0f).transformedBy (toPixels).x, paint());
+    spans.fillBelow (trace.points, juce::Point<float> (right, 0.0f).transformedBy (toPixels).x, paint());
 }
 
 void SpanGraphics::fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd)
@@ -96,7 +96,7 @@ void SpanGraphics::fillUnderChord (const std::vector<juce::Point<float>>& chain,
     spans.fillUnderChord (points, chordEnd.transformedBy (toPixels), paint());
 }
 
-void SpanGraphics::strokeTrace (const juce::Path& trace, float width)
+void SpanGraphics::strokeTrace (const Trace& trace, float width)
 {
-    strokes.paint (pixels, devicePoints (trace), width * scale, paint());
+    strokes.paint (pixels, trace.points, width * scale, paint());
 }

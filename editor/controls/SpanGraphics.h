@@ -29,16 +29,23 @@ public:
     void drawRoundedRectangle (juce::Rectangle<float>, float cornerSize, float thickness);
     void drawText (const juce::String&, juce::Rectangle<float>, juce::Justification);
 
-    // The spectra: the area below a trace (a path of lines, left to right) down to the plot's
-    // bottom, its last point joined to (right, bottom); a run of the colour overlay; a trace's stroke.
-    void fillBelowTrace (const juce::Path& trace, float right);
+    // A trace (a path of lines, left to right) in the picture's device pixels: turned once for
+    // everything drawn along it.
+    struct Trace
+    {
+        std::vector<juce::Point<float>> points;
+    };
+    Trace trace (const juce::Path&) const;
+
+    // The spectra: the area below a trace down to the plot's bottom, its last point joined to
+    // (right, bottom); a run of the colour overlay; a trace's stroke.
+    void fillBelowTrace (const Trace& trace, float right);
     void fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd);
-    void strokeTrace (const juce::Path& trace, float width);
+    void strokeTrace (const Trace& trace, float width);
 
 private:
     // The current fill set up for the pixels, built once per fill: the overlay's runs share one gradient.
     const PlotSpans::Paint& paint();
-    std::vector<juce::Point<float>>& devicePoints (const juce::Path&);
 
     juce::Image& image;
     const juce::Rectangle<int> area;

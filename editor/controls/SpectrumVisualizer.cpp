@@ -52,10 +52,15 @@ void fillBelowTrace (juce::Graphics& g, const juce::Path& trace, float left, flo
     g.fillPath (area);
 }
 
-void fillBelowTrace (SpanGraphics& g, const juce::Path& trace, float, float right, float) { g.fillBelowTrace (trace, right); }
+void fillBelowTrace (SpanGraphics& g, const SpanGraphics::Trace& trace, float, float right, float) { g.fillBelowTrace (trace, right); }
 
 void strokeTrace (juce::Graphics& g, const juce::Path& trace, float width) { g.strokePath (trace, juce::PathStrokeType (width)); }
-void strokeTrace (SpanGraphics& g, const juce::Path& trace, float width) { g.strokeTrace (trace, width); }
+void strokeTrace (SpanGraphics& g, const SpanGraphics::Trace& trace, float width) { g.strokeTrace (trace, width); }
+
+// A spectrum's path as each canvas draws along it: the path itself, or its points in the span
+// drawing's pixels, turned once for the fill and the strokes.
+const juce::Path& traceOf (juce::Graphics&, const juce::Path& path) { return path; }
+SpanGraphics::Trace traceOf (SpanGraphics& g, const juce::Path& path) { return g.trace (path); }
 } // namespace
 
 SpectrumVisualizer::SpectrumVisualizer (SpectrumFifo* inputQueue, SpectrumFifo* outputQueue,
@@ -894,18 +899,20 @@ void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
 
     if (! inputPath.isEmpty())
     {
+        const auto& input = traceOf (g, inputPath);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x32647896), plotLeft, plotTop,
                                                  juce::Colour (0x04111824), plotLeft, yb, false));
-        fillBelowTrace (g, inputPath, plotLeft, xr, yb);
+        fillBelowTrace (g, input, plotLeft, xr, yb);
         g.setColour (juce::Colour (0xcc8fa0b5));
-        strokeTrace (g, inputPath, 1.3f);
+        strokeTrace (g, input, 1.3f);
     }
 
     if (! outputPath.isEmpty())
     {
+        const auto& output = traceOf (g, outputPath);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x28ff6d00), plotLeft, plotTop,
                                                  juce::Colour (0x02ff6d00), plotLeft, yb, false));
-        fillBelowTrace (g, outputPath, plotLeft, xr, yb);
+        fillBelowTrace (g, output, plotLeft, xr, yb);
 
         juce::ColourGradient line (juce::Colour (0xffff9100), plotLeft, 0.0f, juce::Colour (0xff00e5ff), xr, 0.0f, false);
         line.addColour (0.28, juce::Colour (0xffffab00));
@@ -913,9 +920,9 @@ void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
         line.addColour (0.78, juce::Colour (0xfff50057));
         line.addColour (0.94, juce::Colour (0xff00e5ff));
         g.setGradientFill (line);
-        strokeTrace (g, outputPath, 2.2f);
+        strokeTrace (g, output, 2.2f);
         g.setColour (juce::Colour (0x73ffffff));
-        strokeTrace (g, outputPath, 0.75f);
+        strokeTrace (g, output, 0.75f);
     }
 }
 
