@@ -7,11 +7,15 @@
 #
 # Options: --seconds N (measuring window per case, default 60), --rates "48000 96000",
 #          --core N (the core for the server, the noise client and the host, default 7),
-#          --settle N (seconds before measuring, default 8; silence is switched on before it).
+#          --settle N (seconds before measuring, default 8; silence is switched on before it),
+#          --rounds N (each case measured N times, default 1; the table gives each case's median,
+#          with the lowest and highest reading beside it when N > 1).
 # Cases, for each rate and bundle: the plug-in's editor open (jalv.gtk3) with pink noise, the
 # editor open with silent input once the meters have fallen, and no editor (the console jalv,
 # DSP alone) with pink noise. The editor's cost is "editor open" minus "no editor". The cases of
-# the bundles are interleaved, so a before and an after build see the same machine.
+# the bundles are interleaved, so a before and an after build see the same machine; in every
+# other round the bundles take their turns the other way round. On a shared machine one reading
+# can move by a few per cent of a core: use rounds and compare medians.
 #
 # Needs (Debian 12): jackd2, jalv, xvfb, gcc (builds bench/PinkNoiseClient.c against the JACK
 # runtime library libjack-jackd2-0, which jackd2 brings; no JACK headers are needed).
@@ -21,6 +25,7 @@ seconds=60
 rates="48000 96000"
 core=7
 settle=8
+rounds=1
 bundles=()
 
 while [[ $# -gt 0 ]]; do
@@ -29,13 +34,14 @@ while [[ $# -gt 0 ]]; do
         --rates) rates="$2"; shift 2 ;;
         --core) core="$2"; shift 2 ;;
         --settle) settle="$2"; shift 2 ;;
+        --rounds) rounds="$2"; shift 2 ;;
         *=*) bundles+=("$1"); shift ;;
         *) echo "unknown argument: $1" >&2; exit 2 ;;
     esac
 done
 
 if [[ ${#bundles[@]} -eq 0 ]]; then
-    echo "usage: $0 [--seconds N] [--rates \"48000 96000\"] LABEL=path/to/Quorvane.lv2 ..." >&2
+    echo "usage: $0 [--seconds N] [--rates \"48000 96000\"] [--rounds N] LABEL=path/to/Quorvane.lv2 ..." >&2
     exit 2
 fi
 
@@ -131,16 +137,23 @@ for rate in $rates; do
     noise=$!
     sleep 1
 
-    for case in gui-noise gui-silent dsp; do
-        for entry in "${bundles[@]}"; do
-            label="${entry%%=*}"
-            case "$case" in
-                gui-noise) value=$(measure "$label" jalv.gtk3 0) ;;
-                gui-silent) value=$(measure "$label" jalv.gtk3 1) ;;
-                dsp) value=$(measure "$label" jalv 0) ;;
-            esac
-            result["$label,$rate,$case"]=$value
-            echo "$label $rate Hz $case: $value % of one core" >&2
+    for round in $(seq "$rounds"); do
+        order=("${bundles[@]}")
+        if (( round % 2 == 0 )); then
+            order=()
+            for (( i = ${#bundles[@]} - 1; i >= 0; --i )); do order+=("${bundles[$i]}"); done
+        fi
+        for case in gui-noise gui-silent dsp; do
+            for entry in "${order[@]}"; do
+                label="${entry%%=*}"
+                case "$case" in
+                    gui-noise) value=$(measure "$label" jalv.gtk3 0) ;;
+                    gui-silent) value=$(measure "$label" jalv.gtk3 1) ;;
+                    dsp) value=$(measure "$label" jalv 0) ;;
+                esac
+                result["$label,$rate,$case"]="${result["$label,$rate,$case"]:-} $value"
+                echo "round $round: $label $rate Hz $case: $value % of one core" >&2
+            done
         done
     done
 
@@ -148,16 +161,27 @@ for rate in $rates; do
     wait "$noise" "$jackd_pid" 2> /dev/null || true
 done
 
+# The median of a list of readings, and with more than one "median (lowest to highest)".
+median() { tr ' ' '\n' <<< "$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%.1f", m }'; }
+spread() {
+    local m
+    m=$(median "$1")
+    (( rounds > 1 )) && m="$m ($(tr ' ' '\n' <<< "$1" | grep . | sort -g | sed -n '1p;$p' | paste -sd' ' | sed 's/ / to /'))"
+    echo "$m"
+}
+
 echo
-echo "% of one core over ${seconds} s, host on core $core, JACK dummy driver, 512 frames"
+echo "% of one core over ${seconds} s, host on core $core, JACK dummy driver, 512 frames, $rounds round(s)"
 printf "| %-10s | %6s | %16s | %16s | %14s | %18s | %20s |\n" build rate "editor, noise" "editor, silent" "DSP alone" "editor's cost" "editor's cost, silent"
 for entry in "${bundles[@]}"; do
     label="${entry%%=*}"
     for rate in $rates; do
-        n=${result["$label,$rate,gui-noise"]}
-        s=${result["$label,$rate,gui-silent"]}
-        d=${result["$label,$rate,dsp"]}
-        printf "| %-10s | %6s | %16s | %16s | %14s | %18s | %20s |\n" "$label" "$rate" "$n" "$s" "$d" \
+        n=$(median "${result["$label,$rate,gui-noise"]}")
+        s=$(median "${result["$label,$rate,gui-silent"]}")
+        d=$(median "${result["$label,$rate,dsp"]}")
+        printf "| %-10s | %6s | %16s | %16s | %14s | %18s | %20s |\n" "$label" "$rate" \
+            "$(spread "${result["$label,$rate,gui-noise"]}")" "$(spread "${result["$label,$rate,gui-silent"]}")" \
+            "$(spread "${result["$label,$rate,dsp"]}")" \
             "$(awk -v a="$n" -v b="$d" 'BEGIN { printf "%.1f", a - b }')" \
             "$(awk -v a="$s" -v b="$d" 'BEGIN { printf "%.1f", a - b }')"
     done
