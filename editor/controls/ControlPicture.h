@@ -160,7 +160,11 @@ private:
             // ARGB, as a window's peer paints into where the display shares memory with it: the
             // copies to the window blend a pixel at a time either way, and the chart's live layer
             // is drawn into the canvas with four-byte pixels.
-            canvas = juce::Image (juce::Image::ARGB, ground->getWidth(), ground->getHeight(), false);
+            // Cleared, though every picture covers its area with the ground first: JUCE blends
+            // the first pixel of each row of the ground over what lies beneath (weighted by
+            // nothing, so the pixel is the same either way), and a memory checker would report
+            // that read of pixels never written in every picture's first column.
+            canvas = juce::Image (juce::Image::ARGB, ground->getWidth(), ground->getHeight(), true);
             canvasScale = scale;
             paintedGround = groundGeneration();
             ++generation;
