@@ -13,6 +13,13 @@ namespace ColumnRows
 {
 using Rows = xsimd::make_sized_batch_t<float, 4>;
 
+// How much of each of four rows (their top edges in rowTops) lies inside the span [top, bottom]:
+// 0 to 1, exact where a row lies wholly inside.
+inline Rows inside (const Rows& rowTops, float top, float bottom) noexcept
+{
+    return xsimd::max (xsimd::min (rowTops + 1.0f, Rows (bottom)) - xsimd::max (rowTops, Rows (top)), Rows (0.0f));
+}
+
 template <typename SharesOf>
 void blend (const juce::Image::BitmapData& pixels, int column, int from, int to, const PlotSpans::Paint& paint, SharesOf&& sharesOf)
 {

@@ -158,7 +158,7 @@ private:
         if (canvas.getBounds() != ground->getBounds() || scale != canvasScale || groundGeneration() != paintedGround)
         {
             // ARGB, as a window's peer paints into where the display shares memory with it: the
-            // copies to the window blend a pixel at a time either way, and the chart's live layer
+            // copies to the window are then whole rows (OpaqueImage), and the chart's live layer
             // is drawn into the canvas with four-byte pixels.
             // Cleared, though every picture covers its area with the ground first: JUCE blends
             // the first pixel of each row of the ground over what lies beneath (weighted by

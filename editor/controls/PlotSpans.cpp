@@ -60,6 +60,7 @@ using Bytes = xsimd::make_sized_batch_t<juce::uint8, 16>;
 using Words = xsimd::make_sized_batch_t<juce::uint16, 8>;
 using Pixels = xsimd::make_sized_batch_t<juce::uint32, 4>;
 using Quarters = xsimd::make_sized_batch_t<float, 4>;
+using Levels = xsimd::make_sized_batch_t<juce::int32, 4>;
 
 void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
 {
@@ -88,7 +89,26 @@ void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
         }
 }
 
-using Levels = xsimd::make_sized_batch_t<juce::int32, 4>;
+// The height at x of the straight segment from a to b; a's own where the segment is upright.
+float heightOnSegment (juce::Point<float> a, juce::Point<float> b, float x) noexcept
+{
+    return b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
+}
+
+float overlap (float a0, float a1, float b0, float b1) noexcept
+{
+    return juce::jmax (0.0f, juce::jmin (a1, b1) - juce::jmax (a0, b0));
+}
+
+// How far a rounded corner drops below the straight edge at x, for a corner of radius r whose
+// straight part starts at edge (the side's x plus or minus r); 0 beyond it.
+float cornerDrop (float distanceIntoCorner, float r) noexcept
+{
+    if (distanceIntoCorner <= 0.0f || r <= 0.0f)
+        return 0.0f;
+    const auto d = juce::jmin (distanceIntoCorner, r);
+    return r - std::sqrt (r * r - d * d);
+}
 
 } // namespace
 
@@ -126,31 +146,6 @@ void PlotSpans::blendFourCovered (juce::uint8* first, int lineStride, const juce
     for (int i = 0; i < 4; ++i)
         std::memcpy (first + i * lineStride, old + i, sizeof (juce::uint32));
 }
-
-namespace
-{
-// The height at x of the straight segment from a to b; a's own where the segment is upright.
-float heightOnSegment (juce::Point<float> a, juce::Point<float> b, float x) noexcept
-{
-    return b.x > a.x ? a.y + (b.y - a.y) * ((x - a.x) / (b.x - a.x)) : a.y;
-}
-
-float overlap (float a0, float a1, float b0, float b1) noexcept
-{
-    return juce::jmax (0.0f, juce::jmin (a1, b1) - juce::jmax (a0, b0));
-}
-
-// How far a rounded corner drops below the straight edge at x, for a corner of radius r whose
-// straight part starts at edge (the side's x plus or minus r); 0 beyond it.
-float cornerDrop (float distanceIntoCorner, float r) noexcept
-{
-    if (distanceIntoCorner <= 0.0f || r <= 0.0f)
-        return 0.0f;
-    const auto d = juce::jmin (distanceIntoCorner, r);
-    return r - std::sqrt (r * r - d * d);
-}
-
-} // namespace
 
 // Row by row, the settled columns form runs that only grow as the rows go down: the columns are
 // taken in the order they settle and joined to their neighbours' runs.
@@ -474,7 +469,7 @@ void PlotSpans::fillColumns (int first, int last, const Paint& paint, QuarterAt&
         {
             Quarters a (0.0f);
             for (int k = 0; k < 4; ++k)
-                a = a + Quarters (shares[k]) * xsimd::max (xsimd::min (Quarters (bottoms[k]), rowTops + 1.0f) - xsimd::max (Quarters (tops[k]), rowTops), Quarters (0.0f));
+                a = a + Quarters (shares[k]) * ColumnRows::inside (rowTops, tops[k], bottoms[k]);
             return a;
         };
         if (fullFrom < fullTo)

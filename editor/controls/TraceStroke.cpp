@@ -123,7 +123,6 @@ struct Join
             bottom = xsimd::select (crosses && bottom < y, y, bottom);
         }
     }
-
 };
 
 // A segment's length and its direction as a unit vector (none for a segment of no length),
@@ -300,9 +299,9 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
         // the rows one lane at a time, without a sum in memory that every lane waits on.
         ColumnRows::blend (pixels, column, topRow, bottomRow, paint, [&] (const Lanes& rowTops)
         {
-            auto a = xsimd::max (xsimd::min (rowTops + 1.0f, Lanes (bottoms[0])) - xsimd::max (rowTops, Lanes (tops[0])), Lanes (0.0f)) * share;
-            for (int k = 1; k < samples; ++k)
-                a = a + xsimd::max (xsimd::min (rowTops + 1.0f, Lanes (bottoms[k])) - xsimd::max (rowTops, Lanes (tops[k])), Lanes (0.0f)) * share;
+            Lanes a (0.0f);
+            for (int k = 0; k < samples; ++k)
+                a = a + ColumnRows::inside (rowTops, tops[k], bottoms[k]) * share;
             return a;
         });
     }

@@ -36,6 +36,7 @@ struct Case
     std::function<void (juce::Graphics&)> setUp;
     juce::AffineTransform transform;
     juce::Image::PixelFormat format = juce::Image::ARGB;
+    bool inLayer = false; // setUp began a transparency layer, ended after the drawing
 };
 
 const juce::RectangleList<int> twoRegions = []
@@ -61,7 +62,8 @@ TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
           juce::AffineTransform::translation (3.0f, 2.0f).scaled (0.5f) },
         { "under a scale of 1.5, in device pixels", true, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (1.5f)); },
           juce::AffineTransform::translation (3.0f, 6.0f).scaled (1.0f / 1.5f) },
-        { "in a transparency layer", true, [] (juce::Graphics& g) { g.beginTransparencyLayer (0.5f); }, juce::AffineTransform::translation (1.0f, 1.0f) },
+        { "in a transparency layer", true, [] (juce::Graphics& g) { g.beginTransparencyLayer (0.5f); }, juce::AffineTransform::translation (1.0f, 1.0f),
+          juce::Image::ARGB, true },
         { "through an empty clip", true, [] (juce::Graphics& g) { g.reduceClipRegion (juce::Rectangle<int>()); }, {} },
         { "half a pixel across", false, none, juce::AffineTransform::translation (7.5f, 3.0f) },
         { "scaled", false, none, juce::AffineTransform::scale (1.5f) },
@@ -79,7 +81,7 @@ TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
             c.setUp (g);
             g.setOpacity (1.0f);
             g.drawImageTransformed (picture, c.transform);
-            if (std::string (c.what) == "in a transparency layer")
+            if (c.inLayer)
                 g.endTransparencyLayer();
         }
 
@@ -91,7 +93,7 @@ TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
             tookCopy = OpaqueImage::copy (g, picture, c.transform);
             if (! tookCopy)
                 g.drawImageTransformed (picture, c.transform);
-            if (std::string (c.what) == "in a transparency layer")
+            if (c.inLayer)
                 g.endTransparencyLayer();
         }
 
