@@ -632,24 +632,53 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
         was.outGlow = now.outGlow;
     }
 
+    // A level bar's gradient spans the whole meter and its foot never moves, so a bar that moves
+    // changes only the rows between its old top and its new one, with the rounded corners below
+    // them and a row of antialiasing either side (two rows' margin, for a top the picture may
+    // show up to a pixel from the one last asked for). Those rows reach the foot of a bar too
+    // short for whole corners, or one that appears or vanishes.
+    const auto repaintLevelBar = [&] (int left, float from, float to)
+    {
+        constexpr float cornerRows = 4.0f, margin = 2.0f;
+        const auto bottom = 398.0f + (float) mh - 2.0f;
+        const auto top = (int) std::floor (bottom - juce::jmax (from, to) - margin);
+        const auto end = juce::jmin (399 + mh, (int) std::ceil (bottom - juce::jmin (from, to) + cornerRows + margin));
+        repaintPart ({ left, top, 21, end - top });
+    };
+
     // Only what was asked for counts as shown, so a bar creeping by less than a pixel a tick is
     // still redrawn once its movement adds up to one.
     if (all || barMoved (now.inBar, was.inBar))
     {
-        repaintPart ({ 836, 398, 21, mh + 1 });
+        if (all)
+            repaintPart ({ 836, 398, 21, mh + 1 });
+        else
+            repaintLevelBar (836, was.inBar, now.inBar);
         was.inBar = now.inBar;
     }
 
-    if (all || barMoved (now.grBar, was.grBar) || now.litGrLabels != was.litGrLabels)
+    // The gain-reduction bar's gradient runs its own length, so all of it changes when it moves,
+    // down to the lower of its old and new ends; its scale labels beside it only when one lights
+    // up or goes out.
+    if (all || barMoved (now.grBar, was.grBar))
     {
-        repaintPart ({ 911, 392, 54, mh + 14 });
+        const auto rows = (int) std::ceil (juce::jmax (now.grBar, was.grBar)) + 4;
+        repaintPart ({ 911, 398, 23, all ? mh + 1 : juce::jmin (mh + 1, rows) });
         was.grBar = now.grBar;
+    }
+
+    if (all || now.litGrLabels != was.litGrLabels)
+    {
+        repaintPart ({ 937, 392, 28, mh + 14 });
         was.litGrLabels = now.litGrLabels;
     }
 
     if (all || barMoved (now.outBar, was.outBar))
     {
-        repaintPart ({ 988, 398, 21, mh + 1 });
+        if (all)
+            repaintPart ({ 988, 398, 21, mh + 1 });
+        else
+            repaintLevelBar (988, was.outBar, now.outBar);
         was.outBar = now.outBar;
     }
 }

@@ -9,6 +9,9 @@
 #include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -150,4 +153,71 @@ TEST (MeterRepaints, OnlyTheChangedPartsOfTheStationAreRepainted)
     EXPECT_TRUE (editor.meterArea.contains (louder.getBounds()));
     EXPECT_FALSE (louder.intersectsRectangle ({ 966, 366, 64, 16 })) << "the OUT readout did not change";
     EXPECT_FALSE (louder.intersectsRectangle ({ 913, 400, 18, 200 })) << "the GR bar did not move";
+}
+
+// What a peer shows is the window painted through each tick's dirty region over the frame before.
+// As the level bars rise, hold, fall away and come back, the gain reduction grows and lights its
+// scale labels, and the readouts change, that must be the very picture a full paint of the window
+// gives: every changed pixel lies in the region asked for. The gain reduction only grows here,
+// since its display eases back by fractions of a pixel that are not repainted until they add up
+// to one.
+TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsGivesTheWholeWindowsPicture)
+{
+    OpenWindow w (48000.0, 512);
+    auto& engine = w.processor.engine;
+    auto& editor = *w.editor;
+
+    const auto paint = [&editor] (juce::Image& onto, const juce::RectangleList<int>& region)
+    {
+        juce::LowLevelGraphicsSoftwareRenderer context (onto, {}, region);
+        juce::Graphics g (context);
+        editor.paintEntireComponent (g, true);
+    };
+    const auto fullPaint = [&] {
+        juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+        paint (image, juce::RectangleList<int> (editor.getLocalBounds()));
+        return image;
+    };
+
+    editor.timerCallback();
+    auto shown = fullPaint();
+
+    // Input and output peaks and gain reduction (dB) per tick: rises by many pixels and by one,
+    // holds, falls at the display's own pace down to nothing, short bars, a rise from nothing.
+    struct Reading { float in, out, gr; };
+    const Reading readings[] {
+        { 0.5f, 0.25f, 0.0f }, { 0.5f, 0.25f, 0.08f }, { 0.9f, 0.26f, 2.0f }, { 0.95f, 0.3f, 2.1f },
+        { 1.2f, 0.3f, 6.0f }, { 0.0f, 0.0f, 6.0f }, { 0.0f, 0.0f, 9.5f }, { 0.0f, 0.0f, 9.5f },
+        { 0.0f, 0.8f, 12.0f }, { 0.0f, 0.0f, 12.0f }, { 0.0035f, 0.0f, 12.1f }, { 0.004f, 0.0034f, 30.0f },
+        { 0.0f, 0.0f, 30.0f }, { 0.3f, 0.0f, 30.0f }, { 0.0f, 0.0f, 30.0f }
+    };
+
+    int changed = 0;
+    for (size_t step = 0; step < std::size (readings) * 4; ++step)
+    {
+        const auto r = readings[std::min (step, std::size (readings) - 1)];
+        engine.inputPeak = r.in;
+        engine.outputPeak = r.out;
+        engine.grMeterDb = r.gr;
+        w.dirty->region.clear();
+        editor.timerCallback();
+
+        const auto region = w.dirty->region;
+        paint (shown, region);
+        changed += region.isEmpty() ? 0 : 1;
+
+        const auto whole = fullPaint();
+        const juce::Image::BitmapData a (shown, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (whole, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < whole.getHeight(); ++y)
+        {
+            if (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (whole.getWidth() * a.pixelStride)) == 0)
+                continue;
+            for (int x = 0; x < whole.getWidth(); ++x)
+                ASSERT_EQ (a.getPixelColour (x, y).getARGB(), b.getPixelColour (x, y).getARGB())
+                    << "step " << step << ", pixel " << x << ", " << y << ", dirty region "
+                    << region.getBounds().toString();
+        }
+    }
+    EXPECT_GT (changed, 20) << "the meters must have moved";
 }
