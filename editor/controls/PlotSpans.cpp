@@ -18,6 +18,7 @@ PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
 
 // The framework's linear gradient: a lookup table of three entries per pixel of the gradient's
 // length, read at each pixel's corner (the transform moved by half a pixel) in fixed point.
+
 PlotSpans::Paint::Paint (const juce::FillType& fill, const juce::AffineTransform& toPixels, int width, int height)
 {
     if (! fill.isGradient())
@@ -241,6 +242,31 @@ void PlotSpans::blendSpanOfRow (int row, float left, float right, float rowShare
     blendPixel (last, row, rowShare * (right - (float) last), paint);
 }
 
+void PlotSpans::blendSpanOfRows (int from, int to, float left, float right, const Paint& paint) noexcept
+{
+    left = juce::jmax (0.0f, left);
+    right = juce::jmin ((float) pixels.width, right);
+    if (! (right > left) || to < from)
+        return;
+
+    const auto column = [&] (int x, float a)
+    {
+        if (a > 0.0f)
+            ColumnRows::blend (pixels, x, from, to, paint, [a] (const ColumnRows::Rows&) { return ColumnRows::Rows (a); });
+    };
+
+    const auto first = (int) left, last = (int) std::ceil (right) - 1;
+    if (first == last)
+    {
+        column (first, right - left);
+        return;
+    }
+    column (first, (float) (first + 1) - left);
+    for (int row = from; row <= to; ++row)
+        blendRow (row, first + 1, last, 1.0f, paint);
+    column (last, right - (float) last);
+}
+
 void PlotSpans::fillRect (juce::Rectangle<float> area, const Paint& paint)
 {
     const auto top = juce::jmax (0.0f, area.getY()), bottom = juce::jmin ((float) pixels.height, area.getBottom());
@@ -268,6 +294,22 @@ void PlotSpans::fillRoundedRect (juce::Rectangle<float> area, float cornerSize, 
     {
         const auto share = overlap ((float) row, (float) row + 1.0f, area.getY(), area.getBottom());
         const auto inset = cornerInset (area, cs, juce::jlimit (area.getY(), area.getBottom(), (float) row + 0.5f));
+
+        // The rows below that lie wholly inside, clear of the corners, span the same columns:
+        // their end columns are blended down the rows (stopping two rows short of where they
+        // end, so that rounding there cannot matter; the rows after are worked out).
+        if (share == 1.0f && inset == 0.0f)
+        {
+            const auto last = juce::jmin ((int) std::floor (juce::jmin (area.getBottom() - cs - 0.5f, area.getBottom() - 1.0f)) - 2,
+                                          (int) bottom - 1);
+            if (last > row)
+            {
+                blendSpanOfRows (row, last, area.getX(), area.getRight(), paint);
+                row = last;
+                continue;
+            }
+        }
+
         blendSpanOfRow (row, area.getX() + inset, area.getRight() - inset, share, paint);
     }
 }
@@ -284,7 +326,18 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
 
     const auto top = juce::jmax (0.0f, outer.getY()), bottom = juce::jmin ((float) pixels.height, outer.getBottom());
 
+    // Down the straight sides every row is the same, so a row's pixels and shares are worked out
+    // only where they change, and the rows that share them are blended together, each pixel's
+    // column four rows at a time.
     std::optional<std::array<float, 6>> ringRowKey; // the edges and shares ringRow was worked out for
+    int runFrom = 0, runTo = -1; // the rows ringRow holds for, not yet blended
+    const auto blendRows = [&]
+    {
+        for (const auto& [x, a] : ringRow)
+            ColumnRows::blend (pixels, x, runFrom, runTo, paint, [a = a] (const ColumnRows::Rows&) { return ColumnRows::Rows (a); });
+        runTo = -1;
+    };
+
     for (int row = (int) top; (float) row < bottom; ++row)
     {
         const auto y0 = (float) row, y1 = y0 + 1.0f;
@@ -303,11 +356,11 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
         const auto iL = inner.getX() + innerInset, iR = inner.getRight() - innerInset;
 
         // Each pixel takes the outer shape's share less the inner one's; where both cover the
-        // row whole, only the columns by the sides are left. Down the straight sides every row
-        // is the same, so a row's pixels and levels are worked out only where they change.
+        // row whole, only the columns by the sides are left.
         const std::array<float, 6> key { oL, oR, iL, iR, outerShare, innerShare };
-        if (key != ringRowKey)
+        if (key != ringRowKey || runTo != row - 1)
         {
+            blendRows();
             ringRowKey = key;
             ringRow.clear();
             const auto first = juce::jmax (0, (int) oL), last = juce::jmin (pixels.width - 1, (int) std::ceil (oR) - 1);
@@ -323,13 +376,24 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
                 const auto xa = (float) x, xb = xa + 1.0f;
                 const auto a = outerShare * overlap (xa, xb, oL, oR) - innerShare * overlap (xa, xb, iL, iR);
                 if (a > 0.0f)
-                    ringRow.emplace_back (x, coverageLevel (a));
+                    ringRow.emplace_back (x, a);
             }
+            runFrom = row;
         }
+        runTo = row;
 
-        for (const auto& [x, level] : ringRow)
-            blendAtLevel (reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row)), paint.at (x, row), level);
+        // The rows below that lie wholly inside both shapes, clear of their corners, have this
+        // row's pixels and shares: the run reaches to the last of them at once (stopping two rows
+        // short, so that rounding where they end cannot matter; the rows after are worked out).
+        if (outerShare == 1.0f && innerShare == 1.0f && outerInset == 0.0f && innerInset == 0.0f)
+        {
+            const auto clearOfCorners = juce::jmin (outer.getBottom() - (cs + half), inner.getBottom() - innerCorner) - 0.5f;
+            const auto last = juce::jmin ((int) std::floor (juce::jmin (clearOfCorners, inner.getBottom() - 1.0f)) - 2, (int) bottom - 1);
+            if (last > row)
+                row = runTo = last;
+        }
     }
+    blendRows();
 }
 
 void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float right, const Paint& paint)

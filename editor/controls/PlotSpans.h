@@ -94,10 +94,12 @@ private:
     void blendPixel (int x, int row, float a, const Paint& paint) noexcept;
     void blendRow (int row, int x0, int x1, float a, const Paint& paint) noexcept;
     void blendSpanOfRow (int row, float left, float right, float rowShare, const Paint& paint) noexcept;
+    // The same span over rows from..to, each covered whole: its end columns down the rows.
+    void blendSpanOfRows (int from, int to, float left, float right, const Paint& paint) noexcept;
 
     const juce::Image::BitmapData& pixels;
     std::vector<int> settledFrom; // per column: the first row covered whole down to the bottom
     std::vector<int> order, orderFrom;
     std::vector<std::pair<int, int>> runs;
-    std::vector<std::pair<int, int>> ringRow; // an outline's row: its pixels and their levels
+    std::vector<std::pair<int, float>> ringRow; // an outline's row: its pixels and their shares
 };
