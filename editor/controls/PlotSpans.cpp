@@ -270,8 +270,20 @@ void PlotSpans::blendSpanOfRows (int from, int to, float left, float right, cons
 void PlotSpans::fillRect (juce::Rectangle<float> area, const Paint& paint)
 {
     const auto top = juce::jmax (0.0f, area.getY()), bottom = juce::jmin ((float) pixels.height, area.getBottom());
+
+    // The rows covered whole span the same columns: a tall, narrow rectangle (a band marker)
+    // blends its edge columns down those rows at once.
+    const auto firstWhole = (int) std::ceil (top), lastWhole = (int) std::floor (bottom) - 1;
     for (int row = (int) top; (float) row < bottom; ++row)
+    {
+        if (row == firstWhole && lastWhole > row)
+        {
+            blendSpanOfRows (row, lastWhole, area.getX(), area.getRight(), paint);
+            row = lastWhole;
+            continue;
+        }
         blendSpanOfRow (row, area.getX(), area.getRight(), overlap ((float) row, (float) row + 1.0f, top, bottom), paint);
+    }
 }
 
 namespace
