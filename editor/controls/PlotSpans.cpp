@@ -273,7 +273,7 @@ void PlotSpans::fillRect (juce::Rectangle<float> area, const Paint& paint)
 
     // The rows covered whole span the same columns: a tall, narrow rectangle (a band marker)
     // blends its edge columns down those rows at once.
-    const auto firstWhole = (int) std::ceil (top), lastWhole = (int) std::floor (bottom) - 1;
+    const auto firstWhole = (int) std::ceil (top), lastWhole = bottom > top ? (int) std::floor (bottom) - 1 : -1;
     for (int row = (int) top; (float) row < bottom; ++row)
     {
         if (row == firstWhole && lastWhole > row)
