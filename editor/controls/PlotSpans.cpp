@@ -131,7 +131,9 @@ void PlotSpans::blendFourCovered (juce::uint8* first, int lineStride, const juce
     // Each pixel's four bytes as two 16-bit lanes of even bytes and two of odd ones; a pixel's
     // level and its colour's remaining opacity are put in both of its lanes.
     const Words lowBytes ((juce::uint16) 0x00ff);
-    const auto colour = xsimd::bitwise_cast<Words> (Pixels::load_unaligned (reinterpret_cast<const juce::uint32*> (colours)));
+    alignas (16) juce::uint32 source[4];
+    std::memcpy (source, colours, sizeof (source));
+    const auto colour = xsimd::bitwise_cast<Words> (Pixels::load_aligned (source));
     const auto scale = xsimd::bitwise_cast<Words> (levels | (levels << 16));
     const auto sourceEven = ((colour & lowBytes) * scale) >> 8;
     const auto sourceOdd = ((colour >> 8) * scale) >> 8;

@@ -3,6 +3,8 @@
 
 #include "editor/controls/PlotSpans.h"
 
+#include <cmath>
+
 namespace
 {
 // An ARGB picture of opaque noise: every byte value turns up, so a blend that drops a carry, swaps
@@ -104,5 +106,45 @@ TEST (PlotSpansRect, FourPixelsDownAColumnBlendAsEachOnItsOwn)
                     ASSERT_EQ (reinterpret_cast<const juce::PixelARGB*> (now.getPixelPointer (x, y))->getNativeARGB(), expected.getNativeARGB())
                         << "colour " << juce::String::toHexString ((juce::int64) colour) << ", share " << fourShares[y] << ", at " << x << ", " << y;
                 }
+        }
+}
+
+// A rectangle's rows covered whole are blended together, their edge columns down the rows: each
+// row must come out as the same rectangle cut to that row alone gives it, for edges part-way into
+// a pixel, spans within one pixel and many, tops and bottoms whole and part-way, a solid colour
+// and a gradient down the rows.
+TEST (PlotSpansRect, TallRectangleGivesThePixelsOfItsRowsDrawnOneByOne)
+{
+    const juce::Rectangle<float> areas[] { { 2.3f, 1.0f, 0.4f, 20.0f }, { 1.6f, 0.5f, 1.8f, 21.25f },
+                                           { 3.0f, 2.75f, 5.0f, 9.0f }, { 0.2f, 0.0f, 13.9f, 24.0f },
+                                           { 4.5f, 3.0f, 7.25f, 1.5f } };
+    juce::ColourGradient gradient (juce::Colour (0x9000e5ffu), 0.0f, 0.0f, juce::Colour (0x20ff7043u), 0.0f, 24.0f, false);
+    const juce::FillType fills[] { juce::FillType (juce::Colour (0x6504070du)), juce::FillType (gradient) };
+
+    for (const auto& fill : fills)
+        for (const auto& area : areas)
+        {
+            auto whole = noisyPicture (16, 24);
+            auto byRows = whole.createCopy();
+            const PlotSpans::Paint paint (fill, {}, 16, 24);
+            {
+                const juce::Image::BitmapData pixels (whole, juce::Image::BitmapData::readWrite);
+                PlotSpans (pixels).fillRect (area, paint);
+            }
+            {
+                const juce::Image::BitmapData pixels (byRows, juce::Image::BitmapData::readWrite);
+                PlotSpans spans (pixels);
+                for (auto y = area.getY(); y < area.getBottom();)
+                {
+                    const auto next = juce::jmin (area.getBottom(), std::floor (y) + 1.0f);
+                    spans.fillRect (area.withY (y).withBottom (next), paint);
+                    y = next;
+                }
+            }
+
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_EQ (whole.getPixelAt (x, y).getPixelARGB().getNativeARGB(), byRows.getPixelAt (x, y).getPixelARGB().getNativeARGB())
+                        << area.toString() << (fill.isGradient() ? ", gradient" : ", colour") << ", at " << x << ", " << y;
         }
 }
