@@ -18,7 +18,6 @@ PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
 
 // The framework's linear gradient: a lookup table of three entries per pixel of the gradient's
 // length, read at each pixel's corner (the transform moved by half a pixel) in fixed point.
-
 PlotSpans::Paint::Paint (const juce::FillType& fill, const juce::AffineTransform& toPixels, int width, int height)
 {
     if (! fill.isGradient())
