@@ -636,9 +636,16 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
     // changes only the rows between its old top and its new one, with the rounded corners below
     // them and a row of antialiasing either side (two rows' margin, for a top the picture may
     // show up to a pixel from the one last asked for). Those rows reach the foot of a bar too
-    // short for whole corners, or one that appears or vanishes.
+    // short for whole corners, or one that appears or vanishes. The first tick asks for the whole
+    // meter.
     const auto repaintLevelBar = [&] (int left, float from, float to)
     {
+        if (all)
+        {
+            repaintPart ({ left, 398, 21, mh + 1 });
+            return;
+        }
+
         constexpr float cornerRows = 4.0f, margin = 2.0f;
         const auto bottom = 398.0f + (float) mh - 2.0f;
         const auto top = (int) std::floor (bottom - juce::jmax (from, to) - margin);
@@ -650,10 +657,7 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
     // still redrawn once its movement adds up to one.
     if (all || barMoved (now.inBar, was.inBar))
     {
-        if (all)
-            repaintPart ({ 836, 398, 21, mh + 1 });
-        else
-            repaintLevelBar (836, was.inBar, now.inBar);
+        repaintLevelBar (836, was.inBar, now.inBar);
         was.inBar = now.inBar;
     }
 
@@ -675,10 +679,7 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
 
     if (all || barMoved (now.outBar, was.outBar))
     {
-        if (all)
-            repaintPart ({ 988, 398, 21, mh + 1 });
-        else
-            repaintLevelBar (988, was.outBar, now.outBar);
+        repaintLevelBar (988, was.outBar, now.outBar);
         was.outBar = now.outBar;
     }
 }

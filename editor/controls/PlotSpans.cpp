@@ -296,6 +296,14 @@ float cornerInset (juce::Rectangle<float> r, float cornerSize, float y) noexcept
     const auto into = juce::jmax (r.getY() + cornerSize - y, y - (r.getBottom() - cornerSize));
     return cornerDrop (into, cornerSize);
 }
+
+// The last of the rows below that a shape covers alike: each row's middle above clearOfCorners
+// and the row whole above wholeTo, stopping two rows short so that rounding where they end cannot
+// matter (the rows after are worked out one by one), and never past the picture's last row.
+int lastAlikeRow (float clearOfCorners, float wholeTo, float bottom) noexcept
+{
+    return juce::jmin ((int) std::floor (juce::jmin (clearOfCorners - 0.5f, wholeTo - 1.0f)) - 2, (int) bottom - 1);
+}
 } // namespace
 
 void PlotSpans::fillRoundedRect (juce::Rectangle<float> area, float cornerSize, const Paint& paint)
@@ -309,12 +317,10 @@ void PlotSpans::fillRoundedRect (juce::Rectangle<float> area, float cornerSize, 
         const auto inset = cornerInset (area, cs, juce::jlimit (area.getY(), area.getBottom(), (float) row + 0.5f));
 
         // The rows below that lie wholly inside, clear of the corners, span the same columns:
-        // their end columns are blended down the rows (stopping two rows short of where they
-        // end, so that rounding there cannot matter; the rows after are worked out).
+        // their end columns are blended down the rows.
         if (share == 1.0f && inset == 0.0f)
         {
-            const auto last = juce::jmin ((int) std::floor (juce::jmin (area.getBottom() - cs - 0.5f, area.getBottom() - 1.0f)) - 2,
-                                          (int) bottom - 1);
+            const auto last = lastAlikeRow (area.getBottom() - cs, area.getBottom(), bottom);
             if (last > row)
             {
                 blendSpanOfRows (row, last, area.getX(), area.getRight(), paint);
@@ -396,12 +402,11 @@ void PlotSpans::strokeRoundedRect (juce::Rectangle<float> area, float cornerSize
         runTo = row;
 
         // The rows below that lie wholly inside both shapes, clear of their corners, have this
-        // row's pixels and shares: the run reaches to the last of them at once (stopping two rows
-        // short, so that rounding where they end cannot matter; the rows after are worked out).
+        // row's pixels and shares: the run reaches to the last of them at once.
         if (outerShare == 1.0f && innerShare == 1.0f && outerInset == 0.0f && innerInset == 0.0f)
         {
-            const auto clearOfCorners = juce::jmin (outer.getBottom() - (cs + half), inner.getBottom() - innerCorner) - 0.5f;
-            const auto last = juce::jmin ((int) std::floor (juce::jmin (clearOfCorners, inner.getBottom() - 1.0f)) - 2, (int) bottom - 1);
+            const auto clearOfCorners = juce::jmin (outer.getBottom() - (cs + half), inner.getBottom() - innerCorner);
+            const auto last = lastAlikeRow (clearOfCorners, inner.getBottom(), bottom);
             if (last > row)
                 row = runTo = last;
         }
