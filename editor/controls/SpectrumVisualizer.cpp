@@ -1,6 +1,7 @@
 #include "SpectrumVisualizer.h"
 
 #include "editor/controls/AppFonts.h"
+#include "editor/controls/OpaqueImage.h"
 #include "editor/controls/SpanGraphics.h"
 #include "processor/SpectrumFifo.h"
 
@@ -543,7 +544,10 @@ void SpectrumVisualizer::setPaintCacheEnabled (bool enabled)
 {
     paintCacheEnabled = enabled;
     if (! enabled)
+    {
         staticLayerCache.release();
+        plotGround = {};
+    }
     repaint();
 }
 
@@ -622,12 +626,12 @@ juce::Point<int> SpectrumVisualizer::positionInWindow() const
 
 std::optional<juce::Rectangle<int>> SpectrumVisualizer::plotOnWholeDevicePixels (float scale) const
 {
-    // The chart itself must lie on whole device pixels too: only then can the canvas keep its
-    // picture, and elsewhere (1.25, say) the plot's own picture would cost more than it saves.
+    // Only a plot on whole device pixels has pixels of its own. Where the chart around it starts
+    // part-way into one (at 1.25, say) the canvas cannot keep the chart's picture, and the plot
+    // is painted on a picture of its own instead, over its static layer kept there.
     const auto plot = getPlotArea().toNearestInt();
     const auto origin = positionInWindow();
     if (! liveLayerAsSpans || ! chartEnabled || plot.isEmpty() || ! (scale > 0.0f)
-        || ! ControlCanvas::wholeDevicePixels (getLocalBounds() + origin, scale).has_value()
         || ! ControlCanvas::wholeDevicePixels (plot + origin, scale).has_value())
         return std::nullopt;
     return plot;
@@ -654,6 +658,34 @@ void SpectrumVisualizer::paintAroundPlotPicture (juce::Graphics& g, const Theme&
     paintPlotPicture (g, theme, scale, plot);
 }
 
+namespace
+{
+// Pixels copied as they are, row by row, between two images of one format.
+void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& dest, juce::Point<int> at)
+{
+    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    const juce::Image::BitmapData to (dest, at.x, at.y, area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
+    jassert (from.pixelFormat == to.pixelFormat);
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (from.width * from.pixelStride));
+}
+
+// How many columns, from the left, hold only opaque pixels.
+int opaqueColumns (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, 0, 0, image.getWidth(), image.getHeight());
+    auto columns = pixels.width;
+    for (int y = 0; y < pixels.height && columns > 0; ++y)
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+        for (int x = 0; x < columns; ++x)
+            if (row[x].getAlpha() != 0xff)
+                columns = x;
+    }
+    return columns;
+}
+} // namespace
+
 void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot)
 {
     const auto origin = positionInWindow();
@@ -662,22 +694,51 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
     if (plotPicture.getWidth() < deviceArea.getRight() || plotPicture.getHeight() < deviceArea.getBottom())
         plotPicture = juce::Image (juce::Image::ARGB, deviceArea.getRight(), deviceArea.getBottom(), false);
 
-    // Cleared first: the static layer's edge at the picture's last column is not wholly opaque,
-    // so what the picture held before (an earlier frame, or nothing defined) would show through.
-    plotPicture.clear (deviceArea);
+    // The static layer under the plot is painted only when what it shows or where it lies
+    // changed; otherwise the picture starts from a copy of it.
+    const PlotGround::Shows shows { staticLayerKey(), scale, getLocalBounds(), origin, deviceArea };
+    if (paintCacheEnabled && plotGround.shows.has_value() && *plotGround.shows == shows)
     {
-        juce::Graphics onPicture (plotPicture);
-        onPicture.reduceClipRegion (deviceArea);
-        onPicture.addTransform (juce::AffineTransform::scale (scale));
-        onPicture.setOrigin (origin);
-        paintLayers (onPicture, theme, staticLayer);
+        copyPixels (plotGround.image, plotGround.image.getBounds(), plotPicture, deviceArea.getPosition());
+    }
+    else
+    {
+        // Cleared first: the static layer's edge at the picture's last column is not wholly opaque,
+        // so what the picture held before (an earlier frame, or nothing defined) would show through.
+        plotPicture.clear (deviceArea);
+        {
+            juce::Graphics onPicture (plotPicture);
+            onPicture.reduceClipRegion (deviceArea);
+            onPicture.addTransform (juce::AffineTransform::scale (scale));
+            onPicture.setOrigin (origin);
+            paintLayers (onPicture, theme, staticLayer);
+        }
+
+        plotGround.shows.reset();
+        if (paintCacheEnabled)
+        {
+            if (plotGround.image.getBounds() != deviceArea.withZeroOrigin())
+                plotGround.image = juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), false);
+            copyPixels (plotPicture, deviceArea, plotGround.image, {});
+            plotGround.opaqueColumns = opaqueColumns (plotGround.image);
+            plotGround.shows = shows;
+        }
     }
     paintLiveOnto (plotPicture, deviceArea, theme, scale);
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (plotPicture.getClippedImage (deviceArea),
-                            juce::AffineTransform::scale (1.0f / scale).translated ((float) plot.getX(), (float) plot.getY()));
+    // Whatever the live layer blends over an opaque pixel leaves it opaque, so the columns the
+    // static layer left opaque can be copied to the window; the rest are blended over it.
+    const auto opaque = plotGround.shows.has_value() ? plotGround.opaqueColumns : 0;
+    const auto toPlot = juce::AffineTransform::scale (1.0f / scale).translated ((float) plot.getX(), (float) plot.getY());
+    if (opaque > 0)
+        OpaqueImage::draw (g, plotPicture.getClippedImage (deviceArea.withWidth (opaque)), toPlot);
+    if (opaque < deviceArea.getWidth())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (plotPicture.getClippedImage (deviceArea.withTrimmedLeft (opaque)),
+                                juce::AffineTransform::translation ((float) opaque, 0.0f).followedBy (toPlot));
+    }
 }
 
 // The live layer is what moves with the audio (bars, spectra) and what lies over it (band shading

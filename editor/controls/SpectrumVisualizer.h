@@ -241,6 +241,30 @@ private:
     StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
     juce::Image plotPicture; // the plot in device pixels where there is no canvas to draw it on (ARGB)
+
+    // The static layer under the plot as plotPicture last had it painted, and what it showed
+    // (none while it is not kept).
+    struct PlotGround
+    {
+        struct Shows
+        {
+            StaticLayerKey key;
+            float scale = 0.0f;
+            juce::Rectangle<int> bounds;
+            juce::Point<int> origin;
+            juce::Rectangle<int> deviceArea;
+
+            bool operator== (const Shows& o) const noexcept
+            {
+                return key == o.key && scale == o.scale && bounds == o.bounds && origin == o.origin && deviceArea == o.deviceArea;
+            }
+        };
+
+        juce::Image image; // the device area's pixels (ARGB)
+        int opaqueColumns = 0; // how many of its columns, from the left, are opaque
+        std::optional<Shows> shows;
+    };
+    PlotGround plotGround;
     mutable TraceStroke traceStrokes; // the strokes' working space, kept between frames
 
     double sampleRateHz = 44100.0;

@@ -551,6 +551,7 @@ namespace
         float scale;
         std::function<float (int bin, juce::Random&)> level;
         bool steepEverywhere = false; // the traces are steep edges from one column to the next
+        juce::Point<int> inWindow {};  // where the chart sits in its window
     };
 
     float pinkNoise (int k, juce::Random& r) { return -20.0f - 10.0f * std::log10 ((float) k + 1.0f) + 6.0f * r.nextFloat(); }
@@ -565,6 +566,8 @@ namespace
         { "silence", 44100.0, 1.0f, [] (int, juce::Random&) { return -100.0f; } },
         { "pink noise at scale 2", 48000.0, 2.0f, pinkNoise },
         { "pink noise at scale 1.5", 48000.0, 1.5f, pinkNoise },
+        // The editor's place: the plot on whole device pixels, the chart around it not.
+        { "pink noise at scale 1.25, the chart part-way into a device pixel", 48000.0, 1.25f, pinkNoise, false, { 20, 74 } },
     };
 
     // A chart showing the case's spectrum as input, the output a few dB around it (so the colour
@@ -584,13 +587,34 @@ namespace
         c.chart.bandHighHz = 6000.0f;
     }
 
-    juce::Image paintAtScale (SpectrumVisualizer& chart, float scale)
+    juce::Image paintAtScale (SpectrumVisualizer& chart, const SpectrumCase& s)
     {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (chartWidth * scale), juce::roundToInt (chartHeight * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        chart.paint (g);
-        return image;
+        const auto scale = s.scale;
+        if (s.inWindow.isOrigin())
+        {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (chartWidth * scale), juce::roundToInt (chartHeight * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            chart.paint (g);
+            return image;
+        }
+
+        // Painted by its window, as a peer paints it, and cut to the device pixels it reaches.
+        juce::Component window;
+        window.setBounds (0, 0, s.inWindow.x + chartWidth, s.inWindow.y + chartHeight);
+        window.addAndMakeVisible (chart);
+        chart.setTopLeftPosition (s.inWindow);
+
+        const auto area = (chart.getBounds().toFloat() * scale).getSmallestIntegerContainer();
+        juce::Image image (juce::Image::ARGB, area.getRight(), area.getBottom(), true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            window.paintEntireComponent (g, true);
+        }
+        window.removeChildComponent (&chart);
+        chart.setTopLeftPosition (0, 0);
+        return image.getClippedImage (area).createCopy();
     }
 
     struct Difference
@@ -634,14 +658,14 @@ TEST (ChartLiveLayer, PlotPictureGivesTheSamePixelsWhateverItHeldBefore)
         const auto& s = spectrumCases[i];
         Chart fresh;
         show (fresh, s);
-        const auto expected = paintAtScale (fresh.chart, s.scale);
+        const auto expected = paintAtScale (fresh.chart, s);
 
         Chart reused;
         show (reused, spectrumCases[(i + 3) % std::size (spectrumCases)]);
         reused.chart.setSampleRate (s.rate);
-        paintAtScale (reused.chart, s.scale);
+        paintAtScale (reused.chart, s);
         show (reused, s);
-        const auto d = compare (expected, paintAtScale (reused.chart, s.scale));
+        const auto d = compare (expected, paintAtScale (reused.chart, s));
         EXPECT_EQ (d.worst, 0) << s.what;
     }
 }
@@ -660,9 +684,9 @@ TEST (ChartSpectrumPath, FewerPointsPaintWithin32LevelsOfAPointPerColumnOnAtMost
 
         const auto defaultTolerance = c.chart.traceTolerancePx;
         c.chart.traceTolerancePx = 0.0f;
-        const auto everyColumn = paintAtScale (c.chart, s.scale);
+        const auto everyColumn = paintAtScale (c.chart, s);
         c.chart.traceTolerancePx = defaultTolerance;
-        const auto d = compare (everyColumn, paintAtScale (c.chart, s.scale));
+        const auto d = compare (everyColumn, paintAtScale (c.chart, s));
 
         EXPECT_LE (d.worst, 32) << s.what;
         EXPECT_LE (d.share, 0.01) << s.what;
@@ -685,9 +709,9 @@ TEST (ChartLiveLayer, SpanDrawingPaintsWithinTheStatedBoundOfTheFrameworks)
         show (c, s);
 
         c.chart.liveLayerAsSpans = false;
-        const auto framework = paintAtScale (c.chart, s.scale);
+        const auto framework = paintAtScale (c.chart, s);
         c.chart.liveLayerAsSpans = true;
-        const auto spans = paintAtScale (c.chart, s.scale);
+        const auto spans = paintAtScale (c.chart, s);
         const auto d = compare (framework, spans);
 
         if (auto* dir = std::getenv ("QUORVANE_DUMP_LIVE_LAYER"))
