@@ -136,14 +136,17 @@ void QuorvaneAudioProcessorEditor::paint (juce::Graphics& g)
 
     // Everything but the style readout frame and the metering station's live values is static.
     // The chart copies its whole area from the control canvas, which holds this picture beneath
-    // it: when it will, the picture is not copied there first. The window's top left is the
-    // peer's, so its picture suits fractional scales too.
+    // it, or (at scales where the canvas cannot hold it) most of its plot from opaque pixels of
+    // its own: where it will, the picture is not copied there first. The window's top left is
+    // the peer's, so its picture suits fractional scales too.
     bool pictured = false;
     {
         juce::Graphics::ScopedSaveState saved (g);
-        if (spectrumVisualizer.getCanvas() == &controlCanvas
-            && controlCanvas.covers (spectrumVisualizer, g.getInternalContext().getPhysicalPixelScaleFactor()))
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (spectrumVisualizer.getCanvas() == &controlCanvas && controlCanvas.covers (spectrumVisualizer, scale))
             g.excludeClipRegion (spectrumVisualizer.getBounds());
+        else if (const auto opaque = spectrumVisualizer.areaPaintedOpaque (scale); ! opaque.isEmpty())
+            g.excludeClipRegion (opaque + spectrumVisualizer.getPosition());
 
         pictured = backgroundCache.draw (g, getLocalBounds(), true, { logoDrawable.get() },
                                          [this] (juce::Graphics& layer) { paintLayers (layer, staticLayer); }, true);

@@ -637,6 +637,25 @@ std::optional<juce::Rectangle<int>> SpectrumVisualizer::plotOnWholeDevicePixels 
     return plot;
 }
 
+juce::Rectangle<int> SpectrumVisualizer::areaPaintedOpaque (float scale) const
+{
+    // Only the plot's own picture, where the chart around it lies part-way into device pixels
+    // (so the canvas cannot hold it), and only over a static layer kept as it will be painted.
+    const auto plot = plotOnWholeDevicePixels (scale);
+    const auto origin = positionInWindow();
+    if (! isVisible() || ! paintCacheEnabled || ! plot.has_value() || ! plotGround.shows.has_value()
+        || ControlCanvas::wholeDevicePixels (getLocalBounds() + origin, scale).has_value())
+        return {};
+
+    const PlotGround::Shows shows { staticLayerKey(), scale, getLocalBounds(), origin,
+                                    *ControlCanvas::wholeDevicePixels (*plot + origin, scale) };
+    if (! (*plotGround.shows == shows))
+        return {};
+
+    // Whole pixels of the chart's that lie within the opaque columns.
+    return plot->withWidth ((int) std::floor ((float) plotGround.opaqueColumns / scale));
+}
+
 // The live layer over the static one on a picture in the window's device pixels: the chart's
 // place on the canvas, or a picture of the chart's own where there is no canvas. The window's
 // transform is used on both, so both give the same pixels.

@@ -65,6 +65,11 @@ public:
     // parent's own static layer; without one the chart keeps it on a transparent picture of its own.
     void setCanvas (ControlCanvas* parentCanvas);
     const ControlCanvas* getCanvas() const noexcept { return canvas; }
+
+    // The part of the chart (in its own coordinates) that its next paint at this device scale
+    // copies from opaque pixels of its own, whatever lies beneath, so the parent need not paint
+    // there first. Empty where the chart blends or draws from the canvas.
+    juce::Rectangle<int> areaPaintedOpaque (float scale) const;
     void resized() override {}
 
     // Chart geometry, derived from the current size: the plot sits 36 px in from the left and

@@ -298,6 +298,25 @@ TEST_F (CachedWindow, PaintsTheSamePixelsAtEveryFractionalScaleAfterNewAudio)
     }
 }
 
+// Where the chart starts part-way into a device pixel, its plot's picture is copied to the window,
+// all but its last column, which the static layer leaves a little see-through: the window's
+// picture need not be copied there first. Where the canvas holds the chart, none of this applies.
+TEST_F (CachedWindow, AtScalesThatCutTheChartThePlotIsLeftToItsOwnPicture)
+{
+    const auto plot = editor.spectrumVisualizer.getPlotArea().toNearestInt();
+    for (const auto& [scale, columns] : { std::pair { 1.25f, plot.getWidth() - 1 }, { 1.75f, plot.getWidth() - 1 }, { 1.5f, 0 }, { 1.0f, 0 } })
+    {
+        render (scale);
+        const auto area = editor.spectrumVisualizer.areaPaintedOpaque (scale);
+        EXPECT_EQ (area, columns > 0 ? plot.withWidth (columns) : juce::Rectangle<int>()) << "at " << scale;
+    }
+
+    // Until the picture is painted again, a change of what the static layer shows leaves nothing to the chart.
+    render (1.25f);
+    editor.spectrumVisualizer.bandHighHz = 5000.0f;
+    EXPECT_TRUE (editor.spectrumVisualizer.areaPaintedOpaque (1.25f).isEmpty());
+}
+
 // A peer repaints only its dirty regions: the pictures are then copied through a clip, in parts.
 // Those regions, cleared first, must come back as they do without the caches, at whole and
 // fractional scales, whether a region cuts a picture or holds it whole.
