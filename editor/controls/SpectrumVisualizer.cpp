@@ -128,6 +128,11 @@ void SpectrumVisualizer::analyseBlock (std::array<float, fftSize * 2>& buffer,
 
 void SpectrumVisualizer::updateFromFifos()
 {
+    // A fading tail reaches numbers too small to be normal floats, on which every operation is
+    // many times dearer. Read as zeros they cost nothing and change nothing shown: they lie some
+    // 600 dB below the chart's floor. The caller's own mode is restored on the way out.
+    juce::ScopedNoDenormals noDenormals;
+
     SpectrumFifo* const queues[] { inputFifo, outputFifo, colorDeltaFifo };
     std::vector<float>* const spectra[] { &smoothInputDb, &smoothOutputDb, &smoothDeltaDb };
 

@@ -369,3 +369,68 @@ TEST (SpectrumAnalysisCost, ThreeQueuedBlocksPerQueueFitEasilyIntoOneTimerTick)
     RecordProperty ("medianMicroseconds", (int) median);
     EXPECT_LT (median, 16000.0);
 }
+
+// Tails of reverb and release fade through numbers too small to be normal floats, where each
+// operation on them costs a processor many times a normal one. The chart reads such a tail as the
+// floor (it lies some 600 dB below it) at no more cost than noise, and the caller's (the host's
+// message thread's) floating-point mode is left as it was.
+TEST (SpectrumAnalysisCost, ATailFadingBelowTheNormalNumbersCostsNoMoreThanNoiseAndReadsTheFloor)
+{
+    juce::Random random (11);
+    const auto blockOf = [&] (float amplitude)
+    {
+        juce::AudioBuffer<float> b (1, blockSize);
+        for (int i = 0; i < blockSize; ++i)
+            b.setSample (0, i, amplitude * (random.nextFloat() * 2.0f - 1.0f));
+        return b;
+    };
+    const auto noise = blockOf (0.5f);
+    std::vector<juce::AudioBuffer<float>> tail;
+    for (const auto amplitude : { 1.0e-36f, 1.0e-37f, 1.0e-38f, 1.0e-39f, 1.0e-40f })
+        tail.push_back (blockOf (amplitude));
+
+    // The two charts take turns, so that whatever else the machine does weighs on both alike.
+    Chart noisy, fading;
+    std::vector<double> noiseMicros, tailMicros;
+    const auto timeUpdate = [] (Chart& c, const std::vector<const juce::AudioBuffer<float>*>& blocks, std::vector<double>& micros)
+    {
+        for (auto* q : { &c.input, &c.output, &c.delta })
+            for (auto* b : blocks)
+                q->pushBlock (*b, blockSize);
+
+        const auto start = std::chrono::steady_clock::now();
+        c.chart.updateFromFifos();
+        micros.push_back (std::chrono::duration<double, std::micro> (std::chrono::steady_clock::now() - start).count());
+    };
+
+    std::vector<const juce::AudioBuffer<float>*> tailBlocks;
+    for (const auto& b : tail)
+        tailBlocks.push_back (&b);
+    for (int run = 0; run < 60; ++run)
+    {
+        timeUpdate (noisy, std::vector<const juce::AudioBuffer<float>*> (tail.size(), &noise), noiseMicros);
+        timeUpdate (fading, tailBlocks, tailMicros);
+    }
+    const auto median = [] (std::vector<double> v) { std::sort (v.begin(), v.end()); return v[v.size() / 2]; };
+
+    // Such numbers still work as before here: nothing is flushed to zero outside the analysis.
+    volatile float tiny = 1.0e-39f;
+    EXPECT_NE (tiny * 0.5f, 0.0f);
+
+    std::cout << "updateFromFifos, 3 x 5 blocks, medians: noise " << median (noiseMicros) << " us, a tail below the normal numbers "
+              << median (tailMicros) << " us" << std::endl;
+    // Measured: the tail about 0.7 times the noise, and 1.6 to 2 times without reading it as zeros.
+    EXPECT_LT (median (tailMicros), 1.3 * median (noiseMicros));
+
+    Chart silent;
+    for (int run = 0; run < 60; ++run)
+    {
+        for (auto* q : { &silent.input, &silent.output, &silent.delta })
+            for (size_t b = 0; b < tail.size(); ++b)
+                pushSilence (*q);
+        silent.chart.updateFromFifos();
+    }
+    EXPECT_EQ (fading.chart.smoothInputDb, silent.chart.smoothInputDb);
+    EXPECT_EQ (fading.chart.smoothOutputDb, silent.chart.smoothOutputDb);
+    EXPECT_EQ (fading.chart.smoothDeltaDb, silent.chart.smoothDeltaDb);
+}
