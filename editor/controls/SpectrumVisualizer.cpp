@@ -648,17 +648,22 @@ juce::Rectangle<int> SpectrumVisualizer::areaPaintedOpaque (float scale) const
     // (so the canvas cannot hold it), and only over a static layer kept as it will be painted.
     const auto plot = plotOnWholeDevicePixels (scale);
     const auto origin = positionInWindow();
-    if (! isVisible() || ! paintCacheEnabled || ! plot.has_value() || ! plotGround.shows.has_value()
-        || ControlCanvas::wholeDevicePixels (getLocalBounds() + origin, scale).has_value())
-        return {};
-
-    const PlotGround::Shows shows { staticLayerKey(), scale, getLocalBounds(), origin,
-                                    *ControlCanvas::wholeDevicePixels (*plot + origin, scale) };
-    if (! (*plotGround.shows == shows))
+    if (! isVisible() || ! plot.has_value() || ControlCanvas::wholeDevicePixels (getLocalBounds() + origin, scale).has_value()
+        || ! plotGroundKept (scale, *ControlCanvas::wholeDevicePixels (*plot + origin, scale)))
         return {};
 
     // Whole pixels of the chart's that lie within the opaque columns.
     return plot->withWidth ((int) std::floor ((float) plotGround.opaqueColumns / scale));
+}
+
+SpectrumVisualizer::PlotGround::Shows SpectrumVisualizer::plotGroundFor (float scale, juce::Rectangle<int> deviceArea) const
+{
+    return { staticLayerKey(), scale, getLocalBounds(), positionInWindow(), deviceArea };
+}
+
+bool SpectrumVisualizer::plotGroundKept (float scale, juce::Rectangle<int> deviceArea) const
+{
+    return paintCacheEnabled && plotGround.shows.has_value() && *plotGround.shows == plotGroundFor (scale, deviceArea);
 }
 
 // The live layer over the static one on a picture in the window's device pixels: the chart's
@@ -720,8 +725,7 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
 
     // The static layer under the plot is painted only when what it shows or where it lies
     // changed; otherwise the picture starts from a copy of it.
-    const PlotGround::Shows shows { staticLayerKey(), scale, getLocalBounds(), origin, deviceArea };
-    if (paintCacheEnabled && plotGround.shows.has_value() && *plotGround.shows == shows)
+    if (plotGroundKept (scale, deviceArea))
     {
         copyPixels (plotGround.image, plotGround.image.getBounds(), plotPicture, deviceArea.getPosition());
     }
@@ -745,7 +749,7 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
                 plotGround.image = juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), false);
             copyPixels (plotPicture, deviceArea, plotGround.image, {});
             plotGround.opaqueColumns = opaqueColumns (plotGround.image);
-            plotGround.shows = shows;
+            plotGround.shows = plotGroundFor (scale, deviceArea);
         }
     }
     paintLiveOnto (plotPicture, deviceArea, theme, scale);

@@ -270,6 +270,10 @@ private:
         std::optional<Shows> shows;
     };
     PlotGround plotGround;
+    // What the static layer under the plot shows when painted now at this scale and device area,
+    // and whether the one kept is that one.
+    PlotGround::Shows plotGroundFor (float scale, juce::Rectangle<int> deviceArea) const;
+    bool plotGroundKept (float scale, juce::Rectangle<int> deviceArea) const;
     mutable TraceStroke traceStrokes; // the strokes' working space, kept between frames
 
     double sampleRateHz = 44100.0;
