@@ -138,7 +138,7 @@ public:
 
     void release() { canvas = {}; ++generation; }
 
-private:
+    // Every pixel of source copied as it is into dest (of the same format) with its top left at at.
     static void copyPixels (const juce::Image& source, juce::Image& dest, juce::Point<int> at)
     {
         const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
@@ -147,6 +147,8 @@ private:
         for (int y = 0; y < from.height; ++y)
             std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (from.width * from.pixelStride));
     }
+
+private:
 
     // A new ground or scale starts a new canvas generation: every picture is then painted again.
     juce::Image* canvasAt (float scale)

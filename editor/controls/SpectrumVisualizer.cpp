@@ -689,16 +689,6 @@ void SpectrumVisualizer::paintAroundPlotPicture (juce::Graphics& g, const Theme&
 
 namespace
 {
-// Pixels copied as they are, row by row, between two images of one format.
-void copyPixels (const juce::Image& source, juce::Rectangle<int> area, juce::Image& dest, juce::Point<int> at)
-{
-    const juce::Image::BitmapData from (source, area.getX(), area.getY(), area.getWidth(), area.getHeight());
-    const juce::Image::BitmapData to (dest, at.x, at.y, area.getWidth(), area.getHeight(), juce::Image::BitmapData::writeOnly);
-    jassert (from.pixelFormat == to.pixelFormat);
-    for (int y = 0; y < from.height; ++y)
-        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (from.width * from.pixelStride));
-}
-
 // How many columns, from the left, hold only opaque pixels.
 int opaqueColumns (const juce::Image& image)
 {
@@ -727,7 +717,7 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
     // changed; otherwise the picture starts from a copy of it.
     if (plotGroundKept (scale, deviceArea))
     {
-        copyPixels (plotGround.image, plotGround.image.getBounds(), plotPicture, deviceArea.getPosition());
+        ControlCanvas::copyPixels (plotGround.image, plotPicture, deviceArea.getPosition());
     }
     else
     {
@@ -747,7 +737,7 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
         {
             if (plotGround.image.getBounds() != deviceArea.withZeroOrigin())
                 plotGround.image = juce::Image (juce::Image::ARGB, deviceArea.getWidth(), deviceArea.getHeight(), false);
-            copyPixels (plotPicture, deviceArea, plotGround.image, {});
+            ControlCanvas::copyPixels (plotPicture.getClippedImage (deviceArea), plotGround.image, {});
             plotGround.opaqueColumns = opaqueColumns (plotGround.image);
             plotGround.shows = plotGroundFor (scale, deviceArea);
         }
