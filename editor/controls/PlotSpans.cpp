@@ -60,7 +60,6 @@ using Bytes = xsimd::make_sized_batch_t<juce::uint8, 16>;
 using Words = xsimd::make_sized_batch_t<juce::uint16, 8>;
 using Pixels = xsimd::make_sized_batch_t<juce::uint32, 4>;
 using Quarters = xsimd::make_sized_batch_t<float, 4>;
-using Levels = xsimd::make_sized_batch_t<juce::int32, 4>;
 
 void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
 {
@@ -114,39 +113,9 @@ float cornerDrop (float distanceIntoCorner, float r) noexcept
 
 void PlotSpans::blendFourCovered (juce::uint8* first, int lineStride, const juce::PixelARGB* colours, const float* shares) noexcept
 {
-    static_assert (sizeof (juce::PixelARGB) == sizeof (juce::uint32));
-
-    // The coverage levels as coverageLevel counts them, with a whole pixel's 255 taken as 256:
-    // blending at 256 is the framework's blend without an extra alpha.
-    const auto a = Quarters::load_unaligned (shares);
-    auto level = xsimd::batch_cast<juce::int32> (xsimd::select (a >= Quarters (1.0f), Quarters (256.0f), a * 256.0f + 0.001f));
-    level = xsimd::select (level >= Levels (255), Levels (256), xsimd::max (level, Levels (0)));
-    const auto levels = xsimd::bitwise_cast<Pixels> (level);
-
-    alignas (16) juce::uint32 old[4];
-    for (int i = 0; i < 4; ++i)
-        std::memcpy (old + i, first + i * lineStride, sizeof (juce::uint32));
-
-    // Each pixel's four bytes as two 16-bit lanes of even bytes and two of odd ones; a pixel's
-    // level and its colour's remaining opacity are put in both of its lanes.
-    const Words lowBytes ((juce::uint16) 0x00ff);
-    alignas (16) juce::uint32 source[4];
-    std::memcpy (source, colours, sizeof (source));
-    const auto colour = xsimd::bitwise_cast<Words> (Pixels::load_aligned (source));
-    const auto scale = xsimd::bitwise_cast<Words> (levels | (levels << 16));
-    const auto sourceEven = ((colour & lowBytes) * scale) >> 8;
-    const auto sourceOdd = ((colour >> 8) * scale) >> 8;
-    const auto remaining = Pixels (0x100u) - (xsimd::bitwise_cast<Pixels> (sourceOdd) >> 16);
-    const auto keep = xsimd::bitwise_cast<Words> (remaining | (remaining << 16));
-    const auto dest = xsimd::bitwise_cast<Words> (Pixels::load_aligned (old));
-    const auto destEven = ((dest & lowBytes) * keep) >> 8;
-    const auto destOdd = ((dest >> 8) * keep) >> 8;
-    const auto blended = xsimd::sadd (xsimd::bitwise_cast<Bytes> (sourceEven | (sourceOdd << 8)),
-                                      xsimd::bitwise_cast<Bytes> (destEven | (destOdd << 8)));
-    xsimd::bitwise_cast<Pixels> (blended).store_aligned (old);
-
-    for (int i = 0; i < 4; ++i)
-        std::memcpy (first + i * lineStride, old + i, sizeof (juce::uint32));
+    ColumnRows::blendFour (first, lineStride,
+                           ColumnRows::fourPixels (colours[0].getNativeARGB(), colours[1].getNativeARGB(), colours[2].getNativeARGB(), colours[3].getNativeARGB()),
+                           ColumnRows::Rows::load_unaligned (shares));
 }
 
 // Row by row, the settled columns form runs that only grow as the rows go down: the columns are

@@ -30,6 +30,14 @@ public:
             return byRow ? table[(size_t) y] : (byColumn ? table[(size_t) x] : solid);
         }
         bool uniformAlongRows() const noexcept { return ! byColumn; }
+        bool uniformDownColumns() const noexcept { return ! byRow; }
+
+        // Where the colour changes from row to row: the colours of rows y to y + 3, next to each
+        // other, so they can be read at once; null elsewhere, or where they run past the table.
+        const juce::PixelARGB* fourRowsFrom (int y) const noexcept
+        {
+            return byRow && y >= 0 && (size_t) y + 4 <= table.size() ? table.data() + y : nullptr;
+        }
 
     private:
         juce::PixelARGB solid;

@@ -22,7 +22,10 @@ constexpr auto none = std::numeric_limits<float>::max();
 struct WideSegment
 {
     float ax, ay, bx, by, slope, reach, endSlope;
-    int endSign;
+    // The ends as the points the upper and the lower cut pass through: which end cuts the band's
+    // top depends on whether the segment climbs or falls, worked out here rather than per column.
+    float upperX = 0.0f, upperY = 0.0f, lowerX = 0.0f, lowerY = 0.0f;
+    bool level;
 
     WideSegment (juce::Point<float> a, juce::Point<float> b, float length, float halfWidth) noexcept
         : ax (a.x), ay (a.y), bx (b.x), by (b.y)
@@ -31,8 +34,13 @@ struct WideSegment
         slope = dx > 0.0f ? dy / dx : 0.0f;
         reach = dx > 0.0f ? halfWidth * length / dx : 0.0f;
         // The ends: points p with (p - a).d >= 0 and (p - b).d <= 0; on a vertical line they bound y.
-        endSign = dy > 0.0f ? 1 : (dy < 0.0f ? -1 : 0);
+        level = ! (dy > 0.0f || dy < 0.0f);
         endSlope = dy != 0.0f ? dx / dy : 0.0f;
+        const auto climbs = dy > 0.0f;
+        upperX = climbs ? ax : bx;
+        upperY = climbs ? ay : by;
+        lowerX = climbs ? bx : ax;
+        lowerY = climbs ? by : ay;
     }
 
     // Where the band meets vertical lines at four xs, folded into top and bottom.
@@ -43,21 +51,17 @@ struct WideSegment
 
         auto lo = ay + slope * (x - ax) - reach;
         auto hi = lo + 2.0f * reach;
-        const auto atA = ay - (x - ax) * endSlope, atB = by - (x - bx) * endSlope;
-        if (endSign > 0)
+        xsimd::batch_bool<float, Lanes::arch_type> inside;
+        if (level)
         {
-            lo = xsimd::max (atA, lo);
-            hi = xsimd::min (atB, hi);
+            inside = lo < hi && x >= ax && x <= bx;
         }
-        else if (endSign < 0)
+        else
         {
-            lo = xsimd::max (atB, lo);
-            hi = xsimd::min (atA, hi);
+            lo = xsimd::max (upperY - (x - upperX) * endSlope, lo);
+            hi = xsimd::min (lowerY - (x - lowerX) * endSlope, hi);
+            inside = lo < hi;
         }
-
-        auto inside = lo < hi;
-        if (endSign == 0)
-            inside = inside && x >= ax && x <= bx;
 
         top = xsimd::select (inside && lo < top, lo, top);
         bottom = xsimd::select (inside && bottom < hi, hi, bottom);
@@ -90,25 +94,24 @@ struct Join
         const juce::Point<float> c1 = v + juce::Point<float> (-d1.y, d1.x) * side;
         const juce::Point<float> c2 = v + juce::Point<float> (-d2.y, d2.x) * side;
 
-        juce::Point<float> corners[4];
-        int count = 0;
-        corners[count++] = v;
-        corners[count++] = c1;
+        // The outline runs v, c1, the mitre's point, c2 and back to v. A noisy trace turns either
+        // way at random, so nothing here branches on the turn: a bevelled join takes c2 for the
+        // mitre's point, and the edge from there to c2, having no width, is written but not kept.
         const auto along = ((c2.x - c1.x) * d2.y - (c2.y - c1.y) * d2.x) / turn;
-        if (along > 0.0f && along * along < 36.0f * halfWidth * halfWidth)
-            corners[count++] = c1 + d1 * along;
-        corners[count++] = c2;
+        const auto mitred = along > 0.0f && along * along < 36.0f * halfWidth * halfWidth;
+        const auto mitre = c1 + d1 * along;
+        const juce::Point<float> corners[5] { v, c1, mitred ? mitre : c2, c2, v };
 
         left = right = v.x;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < 4; ++i)
         {
-            left = juce::jmin (left, corners[i].x);
-            right = juce::jmax (right, corners[i].x);
+            const auto p = corners[i], q = corners[i + 1];
+            left = juce::jmin (left, p.x);
+            right = juce::jmax (right, p.x);
 
-            const auto p = corners[i], q = corners[(i + 1) % count];
             const auto x0 = juce::jmin (p.x, q.x), x1 = juce::jmax (p.x, q.x);
-            if (x1 > x0)
-                edges[numEdges++] = { p.x, p.y, (q.y - p.y) / (q.x - p.x), x0, x1 };
+            edges[numEdges] = { p.x, p.y, (q.y - p.y) / (q.x - p.x), x0, x1 };
+            numEdges += x1 > x0 ? 1 : 0;
         }
     }
 
@@ -242,7 +245,6 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
     size_t sweepFrom = 0, sweepTo = 0; // the segments that may reach the column: [sweepFrom, sweepTo)
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
-        int topRow = height, bottomRow = -1;
         if (ordered)
         {
             while (sweepTo < segments.size() && segmentColumns[sweepTo].first <= column)
@@ -281,18 +283,22 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
         y0s = xsimd::select (reached, y0s, Lanes (0.0f));
         y1s = xsimd::select (reached, y1s, Lanes (0.0f));
 
+        if (xsimd::none (reached))
+            continue;
+
         alignas (16) float tops[samples], bottoms[samples];
         y0s.store_aligned (tops);
         y1s.store_aligned (bottoms);
-        for (int k = 0; k < samples; ++k)
-            if (bottoms[k] > tops[k])
-            {
-                topRow = juce::jmin (topRow, (int) tops[k]);
-                bottomRow = juce::jmax (bottomRow, juce::jmin (height - 1, (int) bottoms[k]));
-            }
 
-        if (bottomRow < topRow)
-            continue;
+        // The rows from the least top to the greatest bottom of the lanes the band reaches (a
+        // row number truncated from a height keeps the heights' order, so one conversion each).
+        alignas (16) float reachedTops[samples], reachedBottoms[samples];
+        xsimd::select (reached, y0s, Lanes (h)).store_aligned (reachedTops);
+        xsimd::select (reached, y1s, Lanes (0.0f)).store_aligned (reachedBottoms);
+        const auto highest = std::min (std::min (reachedTops[0], reachedTops[1]), std::min (reachedTops[2], reachedTops[3]));
+        const auto lowest = std::max (std::max (reachedBottoms[0], reachedBottoms[1]), std::max (reachedBottoms[2], reachedBottoms[3]));
+        const auto topRow = (int) highest;
+        const auto bottomRow = juce::jmin (height - 1, (int) lowest);
 
         // A row's coverage is each lane's share of the row's height inside its band, summed
         // lane after lane: the same terms in the same order as adding each lane's band into
