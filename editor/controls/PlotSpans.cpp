@@ -61,8 +61,9 @@ using Words = xsimd::make_sized_batch_t<juce::uint16, 8>;
 using Pixels = xsimd::make_sized_batch_t<juce::uint32, 4>;
 using Quarters = xsimd::make_sized_batch_t<float, 4>;
 
-void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
+void blendRun (juce::uint32* run, int count, juce::PixelARGB pixel) noexcept
 {
+    const auto colour = pixel.getNativeARGB();
     const auto alpha = (juce::uint16) (0x100u - (colour >> 24));
 
     const auto source = xsimd::bitwise_cast<Bytes> (Pixels (colour));
@@ -78,14 +79,10 @@ void blendRun (juce::uint32* run, int count, juce::uint32 colour) noexcept
         xsimd::bitwise_cast<Pixels> (xsimd::sadd (source, scaled)).store_unaligned (run + i);
     }
 
-    auto* bytes = reinterpret_cast<juce::uint8*> (run + i);
-    const auto* colourBytes = reinterpret_cast<const juce::uint8*> (&colour);
-    for (; i < count; ++i, bytes += 4)
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto v = (juce::uint16) (colourBytes[k] + (juce::uint16) ((juce::uint16) (bytes[k] * alpha) >> 8));
-            bytes[k] = (juce::uint8) (v > 255 ? 255 : v);
-        }
+    // The last few pixels by the framework's own blend, two bytes of a pixel at a time: the same
+    // sums, each held at 255.
+    for (; i < count; ++i)
+        reinterpret_cast<juce::PixelARGB*> (run + i)->blend (pixel);
 }
 
 // The height at x of the straight segment from a to b; a's own where the segment is upright.
@@ -159,7 +156,7 @@ void PlotSpans::blendSettledRuns (int first, int last, const Paint& paint)
 
         auto* line = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (row));
         for (const auto& run : runs)
-            blendRun (line + run.first, run.second - run.first, paint.at (run.first, row).getNativeARGB());
+            blendRun (line + run.first, run.second - run.first, paint.at (run.first, row));
     }
 
     for (auto column : order)
@@ -190,7 +187,7 @@ void PlotSpans::blendRow (int row, int x0, int x1, float a, const Paint& paint) 
     auto colour = paint.at (x0, row);
     if (level < 255)
         colour.multiplyAlpha (level);
-    blendRun (reinterpret_cast<juce::uint32*> (pixels.getLinePointer (row)) + x0, x1 - x0, colour.getNativeARGB());
+    blendRun (reinterpret_cast<juce::uint32*> (pixels.getLinePointer (row)) + x0, x1 - x0, colour);
 }
 
 // Columns left to right (fractional) of a row, the row covered by the share rowShare.

@@ -148,11 +148,10 @@ struct Direction
 
 struct TraceStroke::Workspace
 {
-    std::vector<Direction> directions;
+    // Per column, the four lanes' least top and greatest bottom so far.
+    std::vector<float> tops, bottoms;
     std::vector<WideSegment> segments;
     std::vector<Join> joins;
-    std::vector<std::pair<int, int>> segmentColumns; // the first and last column each segment's band reaches
-    std::vector<int> columnStart, candidates, fill;
 };
 
 TraceStroke::TraceStroke() : space (std::make_unique<Workspace>()) {}
@@ -177,99 +176,68 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
     const auto height = pixels.height;
     const auto h = (float) height;
 
-    auto& segments = space->segments;
-    auto& joins = space->joins;
-    auto& directions = space->directions;
-    directions.clear();
-    segments.clear();
-    joins.clear();
-    for (size_t i = 0; i + 1 < n; ++i)
-        directions.emplace_back (trace[i + 1] - trace[i]);
-    for (size_t i = 0; i + 1 < n; ++i)
-    {
-        segments.emplace_back (trace[i], trace[i + 1], directions[i].length, halfWidth);
-        // The trace's first point joins nothing: it has no segment coming in.
-        joins.emplace_back (trace[i], i > 0 ? directions[i - 1].unit : juce::Point<float>(), directions[i].unit, halfWidth);
-    }
-
     const auto left = trace.front().x, right = trace.back().x;
     const auto firstColumn = juce::jmax (0, (int) std::floor (left - reach));
     const auto lastColumn = juce::jmin (pixels.width - 1, (int) std::ceil (right + reach) - 1);
     if (lastColumn < firstColumn)
         return;
 
-    // The columns each segment's band reaches. Along a trace whose xs never fall (as a spectrum's
-    // do) these only move right from one segment to the next, so the segments reaching a column
-    // are a run of them that a sweep keeps; along any other trace every segment is tried.
-    auto& segmentColumns = space->segmentColumns;
-    segmentColumns.resize (segments.size());
-    bool ordered = true;
-    for (size_t i = 0; i < segments.size(); ++i)
-    {
-        const auto x0 = juce::jmin (trace[i].x, trace[i + 1].x), x1 = juce::jmax (trace[i].x, trace[i + 1].x);
-        segmentColumns[i] = { (int) std::floor (x0 - halfWidth), (int) std::ceil (x1 + halfWidth) - 1 };
-        ordered = ordered && trace[i + 1].x >= trace[i].x;
-    }
+    // Each segment's band (cut square at its ends) and each join's outline is measured, once, in
+    // the columns it reaches, at four xs across each, and folded into those columns' lanes: each
+    // lane keeps the least top and the greatest bottom, whatever the order they come in.
+    const auto numColumns = (size_t) (lastColumn - firstColumn + 1);
+    auto& columnTops = space->tops;
+    auto& columnBottoms = space->bottoms;
+    columnTops.assign (numColumns * samples, none);
+    columnBottoms.assign (numColumns * samples, std::numeric_limits<float>::lowest());
 
-    // Which joins reach each column. Only mitred and bevelled joins add to the bands.
-    auto& columnStart = space->columnStart;
-    auto& candidates = space->candidates;
-    const auto numColumns = lastColumn - firstColumn + 1;
-    columnStart.assign ((size_t) numColumns + 1, 0);
-
-    const auto columnsOf = [&] (size_t i, int& from, int& to)
+    const auto foldInto = [&] (int from, int to, const auto& shape)
     {
-        if (joins[i].numEdges == 0)
-            return false;
-        from = juce::jmax (firstColumn, (int) std::floor (joins[i].left)) - firstColumn;
-        to = juce::jmin (lastColumn, (int) std::ceil (joins[i].right) - 1) - firstColumn;
-        return from <= to;
+        from = juce::jmax (from, firstColumn);
+        to = juce::jmin (to, lastColumn);
+        for (int column = from; column <= to; ++column)
+        {
+            const auto xs = Lanes ((float) column) + Lanes::load_aligned (offsets);
+            auto* top = columnTops.data() + (size_t) (column - firstColumn) * samples;
+            auto* bottom = columnBottoms.data() + (size_t) (column - firstColumn) * samples;
+            auto topLanes = Lanes::load_unaligned (top), bottomLanes = Lanes::load_unaligned (bottom);
+            shape.crossSection (xs, topLanes, bottomLanes);
+            topLanes.store_unaligned (top);
+            bottomLanes.store_unaligned (bottom);
+        }
     };
 
-    for (size_t i = 0; i < joins.size(); ++i)
-        if (int from, to; columnsOf (i, from, to))
-            for (int c = from; c <= to; ++c)
-                ++columnStart[(size_t) c + 1];
-    for (int c = 0; c < numColumns; ++c)
-        columnStart[(size_t) c + 1] += columnStart[(size_t) c];
-    candidates.resize ((size_t) columnStart[(size_t) numColumns]);
+    // The trace's first point joins nothing: it has no segment coming in; its ends are cut square.
+    auto& segments = space->segments;
+    auto& joins = space->joins;
+    segments.clear();
+    joins.clear();
+    juce::Point<float> unitIn;
+    for (size_t i = 0; i + 1 < n; ++i)
     {
-        auto& fill = space->fill;
-        fill.assign (columnStart.begin(), columnStart.end() - 1);
-        for (size_t i = 0; i < joins.size(); ++i)
-            if (int from, to; columnsOf (i, from, to))
-                for (int c = from; c <= to; ++c)
-                    candidates[(size_t) fill[(size_t) c]++] = (int) i;
+        const Direction direction (trace[i + 1] - trace[i]);
+        joins.emplace_back (trace[i], unitIn, direction.unit, halfWidth);
+        segments.emplace_back (trace[i], trace[i + 1], direction.length, halfWidth);
+        unitIn = direction.unit;
     }
 
-    size_t sweepFrom = 0, sweepTo = 0; // the segments that may reach the column: [sweepFrom, sweepTo)
+    // Taken four apart, shapes folded one after another reach different columns, so none waits
+    // for the one before it to have stored its lanes.
+    for (size_t phase = 0; phase < 4; ++phase)
+        for (size_t i = phase; i < segments.size(); i += 4)
+        {
+            const auto& join = joins[i];
+            if (join.numEdges > 0) // only mitred and bevelled joins add to the bands
+                foldInto ((int) std::floor (join.left), (int) std::ceil (join.right) - 1, join);
+
+            const auto x0 = juce::jmin (trace[i].x, trace[i + 1].x), x1 = juce::jmax (trace[i].x, trace[i + 1].x);
+            foldInto ((int) std::floor (x0 - halfWidth), (int) std::ceil (x1 + halfWidth) - 1, segments[i]);
+        }
+
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
-        if (ordered)
-        {
-            while (sweepTo < segments.size() && segmentColumns[sweepTo].first <= column)
-                ++sweepTo;
-            while (sweepFrom < sweepTo && segmentColumns[sweepFrom].second < column)
-                ++sweepFrom;
-        }
-        else
-        {
-            sweepTo = segments.size();
-        }
-
-        // The segments' bands (each cut square at its ends) and the joins between them that
-        // reach this column, at four xs across it; the trace's own ends are cut square. Each
-        // lane keeps the least top and the greatest bottom, whatever the order they come in.
-        const auto xs = Lanes ((float) column) + Lanes::load_aligned (offsets);
-        Lanes topLanes (none), bottomLanes (std::numeric_limits<float>::lowest());
-        for (auto i = sweepFrom; i < sweepTo; ++i)
-            if (segmentColumns[i].first <= column && segmentColumns[i].second >= column)
-                segments[i].crossSection (xs, topLanes, bottomLanes);
-
-        const auto* first = candidates.data() + columnStart[(size_t) (column - firstColumn)];
-        const auto* last = candidates.data() + columnStart[(size_t) (column - firstColumn) + 1];
-        for (auto* e = first; e != last; ++e)
-            joins[(size_t) *e].crossSection (xs, topLanes, bottomLanes);
+        const auto topLanes = Lanes::load_unaligned (columnTops.data() + (size_t) (column - firstColumn) * samples);
+        const auto bottomLanes = Lanes::load_unaligned (columnBottoms.data() + (size_t) (column - firstColumn) * samples);
 
         // Each lane's band clamped to the image; a lane the band misses (or that measured
         // nothing) is emptied, so it adds nothing to any row.

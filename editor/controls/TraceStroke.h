@@ -25,7 +25,7 @@ public:
                 float strokeWidth, const PlotSpans::Paint& paint);
 
 private:
-    // The segments, joins and per-column lists of a stroke, kept between strokes.
+    // Each column's measured lanes, kept between strokes.
     struct Workspace;
     std::unique_ptr<Workspace> space;
 };
