@@ -5,7 +5,7 @@ SpanGraphics::SpanGraphics (juce::Image& target, juce::Rectangle<int> deviceArea
     : image (target),
       area (deviceArea),
       toDevice (chartToDevice),
-      toPixels (chartToDevice.translated ((float) -deviceArea.getX(), (float) -deviceArea.getY())),
+      toPixelsTransform (chartToDevice.translated ((float) -deviceArea.getX(), (float) -deviceArea.getY())),
       scale (deviceScale),
       pixels (target, deviceArea.getX(), deviceArea.getY(), deviceArea.getWidth(), deviceArea.getHeight(),
               juce::Image::BitmapData::readWrite),
@@ -31,13 +31,13 @@ void SpanGraphics::setFont (const juce::Font& newFont) { font = newFont; }
 const PlotSpans::Paint& SpanGraphics::paint()
 {
     if (! currentPaint.has_value())
-        currentPaint.emplace (fill, toPixels, area.getWidth(), area.getHeight());
+        currentPaint.emplace (fill, toPixelsTransform, area.getWidth(), area.getHeight());
     return *currentPaint;
 }
 
 void SpanGraphics::fillRect (juce::Rectangle<float> r)
 {
-    spans.fillRect (r.transformedBy (toPixels), paint());
+    spans.fillRect (r.transformedBy (toPixelsTransform), paint());
 }
 
 // A line as the framework draws one: a rectangle thickness wide around it, cut square at its ends.
@@ -47,17 +47,17 @@ void SpanGraphics::drawLine (float x1, float y1, float x2, float y2, float thick
     const auto half = 0.5f * thickness;
     const auto r = y1 == y2 ? juce::Rectangle<float>::leftTopRightBottom (juce::jmin (x1, x2), y1 - half, juce::jmax (x1, x2), y1 + half)
                             : juce::Rectangle<float>::leftTopRightBottom (x1 - half, juce::jmin (y1, y2), x1 + half, juce::jmax (y1, y2));
-    spans.fillRect (r.transformedBy (toPixels), paint());
+    spans.fillRect (r.transformedBy (toPixelsTransform), paint());
 }
 
 void SpanGraphics::fillRoundedRectangle (juce::Rectangle<float> r, float cornerSize)
 {
-    spans.fillRoundedRect (r.transformedBy (toPixels), cornerSize * scale, paint());
+    spans.fillRoundedRect (r.transformedBy (toPixelsTransform), cornerSize * scale, paint());
 }
 
 void SpanGraphics::drawRoundedRectangle (juce::Rectangle<float> r, float cornerSize, float thickness)
 {
-    spans.strokeRoundedRect (r.transformedBy (toPixels), cornerSize * scale, thickness * scale, paint());
+    spans.strokeRoundedRect (r.transformedBy (toPixelsTransform), cornerSize * scale, thickness * scale, paint());
 }
 
 void SpanGraphics::drawText (const juce::String& string, juce::Rectangle<float> where, juce::Justification justification)
@@ -74,26 +74,17 @@ void SpanGraphics::drawText (const juce::String& string, juce::Rectangle<float> 
     text->drawText (string, where, justification);
 }
 
-SpanGraphics::Trace SpanGraphics::trace (const juce::Path& path) const
-{
-    Trace t;
-    for (juce::Path::Iterator it (path); it.next();)
-        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
-            t.points.push_back (juce::Point<float> (it.x1, it.y1).transformedBy (toPixels));
-    return t;
-}
-
 void SpanGraphics::fillBelowTrace (const Trace& trace, float right)
 {
-    spans.fillBelow (trace.points, juce::Point<float> (right, 0.0f).transformedBy (toPixels).x, paint());
+    spans.fillBelow (trace.points, juce::Point<float> (right, 0.0f).transformedBy (toPixelsTransform).x, paint());
 }
 
 void SpanGraphics::fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd)
 {
     points.clear();
     for (auto p : chain)
-        points.push_back (p.transformedBy (toPixels));
-    spans.fillUnderChord (points, chordEnd.transformedBy (toPixels), paint());
+        points.push_back (p.transformedBy (toPixelsTransform));
+    spans.fillUnderChord (points, chordEnd.transformedBy (toPixelsTransform), paint());
 }
 
 void SpanGraphics::strokeTrace (const Trace& trace, float width)

@@ -35,7 +35,8 @@ public:
     {
         std::vector<juce::Point<float>> points;
     };
-    Trace trace (const juce::Path&) const;
+    // A point in the chart's coordinates in the picture's device pixels, as the traces take them.
+    juce::Point<float> toPixels (juce::Point<float> p) const noexcept { return p.transformedBy (toPixelsTransform); }
 
     // The spectra: the area below a trace down to the plot's bottom, its last point joined to
     // (right, bottom); a run of the colour overlay; a trace's stroke.
@@ -49,7 +50,7 @@ private:
 
     juce::Image& image;
     const juce::Rectangle<int> area;
-    const juce::AffineTransform toDevice, toPixels;
+    const juce::AffineTransform toDevice, toPixelsTransform;
     const float scale;
     juce::Image::BitmapData pixels;
     PlotSpans spans;

@@ -12,6 +12,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 const std::array<float, SpectrumVisualizer::numBands> SpectrumVisualizer::isoCenters {
     25.0f, 31.5f, 40.0f, 50.0f, 63.0f, 80.0f, 100.0f, 125.0f, 160.0f, 200.0f,
@@ -58,10 +59,8 @@ void fillBelowTrace (SpanGraphics& g, const SpanGraphics::Trace& trace, float, f
 void strokeTrace (juce::Graphics& g, const juce::Path& trace, float width) { g.strokePath (trace, juce::PathStrokeType (width)); }
 void strokeTrace (SpanGraphics& g, const SpanGraphics::Trace& trace, float width) { g.strokeTrace (trace, width); }
 
-// A spectrum's path as each canvas draws along it: the path itself, or its points in the span
-// drawing's pixels, turned once for the fill and the strokes.
-const juce::Path& traceOf (juce::Graphics&, const juce::Path& path) { return path; }
-SpanGraphics::Trace traceOf (SpanGraphics& g, const juce::Path& path) { return g.trace (path); }
+bool isEmpty (const juce::Path& trace) { return trace.isEmpty(); }
+bool isEmpty (const SpanGraphics::Trace& trace) { return trace.points.empty(); }
 } // namespace
 
 SpectrumVisualizer::SpectrumVisualizer (SpectrumFifo* inputQueue, SpectrumFifo* outputQueue,
@@ -392,9 +391,37 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
                                                   juce::Rectangle<float> area) const
 {
     juce::Path path;
+    path.preallocateSpace (3 * juce::jmax (0, (int) area.getWidth()) + 3);
+    bool first = true;
+    traceSpectrum (spectrum, area, [&] (float x, float y)
+    {
+        if (std::exchange (first, false))
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    });
+    return path;
+}
+
+juce::Path SpectrumVisualizer::traceFor (juce::Graphics&, const std::vector<float>& spectrum, juce::Rectangle<float> area) const
+{
+    return buildSpectrumPath (spectrum, area);
+}
+
+SpanGraphics::Trace SpectrumVisualizer::traceFor (SpanGraphics& g, const std::vector<float>& spectrum, juce::Rectangle<float> area) const
+{
+    SpanGraphics::Trace trace;
+    trace.points.reserve ((size_t) juce::jmax (0, (int) area.getWidth()));
+    traceSpectrum (spectrum, area, [&] (float x, float y) { trace.points.push_back (g.toPixels ({ x, y })); });
+    return trace;
+}
+
+template <typename AddPoint>
+void SpectrumVisualizer::traceSpectrum (const std::vector<float>& spectrum, juce::Rectangle<float> area, AddPoint&& addPoint) const
+{
     const auto n = (int) area.getWidth();
     if (n < 3 || spectrum.size() < (size_t) numBins)
-        return path;
+        return;
 
     const auto x0 = area.getX();
     const auto yAt = [&] (int i)
@@ -403,15 +430,13 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
         return area.getBottom() - levelToUnit (d) * area.getHeight();
     };
 
-    path.preallocateSpace (3 * n + 3);
-
     // From each point kept, the segment is stretched column by column for as long as its slope
     // stays inside every skipped column's window of +-tolerance; the slope windows narrow as
     // they go, so this is one pass.
     const auto tolerance = juce::jmax (0.0f, traceTolerancePx);
     auto anchor = 0;
     auto anchorY = yAt (0);
-    path.startNewSubPath (x0, anchorY);
+    addPoint (x0, anchorY);
 
     auto end = 1;
     auto endY = yAt (1);
@@ -434,7 +459,7 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
             continue;
         }
 
-        path.lineTo (x0 + (float) end, endY);
+        addPoint (x0 + (float) end, endY);
         anchor = end;
         anchorY = endY;
         end = i;
@@ -443,8 +468,7 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
         high = std::numeric_limits<float>::infinity();
     }
 
-    path.lineTo (x0 + (float) end, endY);
-    return path;
+    addPoint (x0 + (float) end, endY);
 }
 
 std::vector<SpectrumVisualizer::OverlayRun> SpectrumVisualizer::colorOverlayRuns (juce::Rectangle<float> area) const
@@ -961,8 +985,8 @@ void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
     const auto plot = getPlotArea();
     const auto yb = plot.getBottom(), xr = plot.getRight();
 
-    const auto inputPath = buildSpectrumPath (smoothInputDb, plot);
-    const auto outputPath = buildSpectrumPath (smoothOutputDb, plot);
+    const auto input = traceFor (g, smoothInputDb, plot);
+    const auto output = traceFor (g, smoothOutputDb, plot);
 
     if (harmonicsActive && colorDriveValue > 0.5f)
     {
@@ -976,9 +1000,8 @@ void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
         }
     }
 
-    if (! inputPath.isEmpty())
+    if (! isEmpty (input))
     {
-        const auto& input = traceOf (g, inputPath);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x32647896), plotLeft, plotTop,
                                                  juce::Colour (0x04111824), plotLeft, yb, false));
         fillBelowTrace (g, input, plotLeft, xr, yb);
@@ -986,9 +1009,8 @@ void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
         strokeTrace (g, input, 1.3f);
     }
 
-    if (! outputPath.isEmpty())
+    if (! isEmpty (output))
     {
-        const auto& output = traceOf (g, outputPath);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x28ff6d00), plotLeft, plotTop,
                                                  juce::Colour (0x02ff6d00), plotLeft, yb, false));
         fillBelowTrace (g, output, plotLeft, xr, yb);

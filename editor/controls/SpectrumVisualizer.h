@@ -5,6 +5,7 @@
 
 #include "editor/controls/ControlPicture.h"
 #include "editor/controls/PaintCache.h"
+#include "editor/controls/SpanGraphics.h"
 #include "editor/controls/TraceStroke.h"
 
 #include <array>
@@ -14,7 +15,6 @@
 #include <vector>
 
 class SpectrumFifo;
-class SpanGraphics;
 
 // The editor's crossover and spectrum chart. The editor's timer feeds it from the processor's three
 // sample queues once per tick through updateFromFifos; everything here runs on the message thread.
@@ -177,6 +177,12 @@ private:
     void paintAroundPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
 
     template <typename Canvas> void paintSpectra (Canvas&, const Theme&) const;
+    // The points of buildSpectrumPath, handed to addPoint (x, y) in order, none for a path left empty.
+    template <typename AddPoint> void traceSpectrum (const std::vector<float>&, juce::Rectangle<float>, AddPoint&&) const;
+    // A spectrum's trace as each canvas draws along it: the path, or its points in the span
+    // drawing's pixels, worked out once for the fill and the strokes.
+    juce::Path traceFor (juce::Graphics&, const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
+    SpanGraphics::Trace traceFor (SpanGraphics&, const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
     template <typename Canvas> void paintBandLimits (Canvas&) const;
     static juce::Path overlayPath (const std::vector<OverlayRun>&);
     static void fillOverlay (juce::Graphics&, const std::vector<OverlayRun>&);
