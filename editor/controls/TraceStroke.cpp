@@ -248,11 +248,11 @@ void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vecto
         auto y0s = clamped (topLanes);
         auto y1s = clamped (bottomLanes);
         const auto reached = y1s > y0s;
-        y0s = xsimd::select (reached, y0s, Lanes (0.0f));
-        y1s = xsimd::select (reached, y1s, Lanes (0.0f));
-
         if (xsimd::none (reached))
             continue;
+
+        y0s = xsimd::select (reached, y0s, Lanes (0.0f));
+        y1s = xsimd::select (reached, y1s, Lanes (0.0f));
 
         alignas (16) float tops[samples], bottoms[samples];
         y0s.store_aligned (tops);

@@ -25,7 +25,7 @@ public:
                 float strokeWidth, const PlotSpans::Paint& paint);
 
 private:
-    // Each column's measured lanes, kept between strokes.
+    // The stroke's segments and joins and each column's measured lanes, kept between strokes.
     struct Workspace;
     std::unique_ptr<Workspace> space;
 };
