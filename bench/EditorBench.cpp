@@ -158,6 +158,14 @@ struct OpenEditor
     double pending = 0.0;
 };
 
+// One timed frame, kept out of line so a profiler can count it alone (callgrind's
+// --toggle-collect='*timedFrame*'), without the editor's opening and first paints.
+template <typename Frame>
+[[gnu::noinline]] void timedFrame (Frame& frame)
+{
+    frame();
+}
+
 // Times one frame of work per iteration; everything else in the iteration is excluded.
 // Reports the frames' median and 90th percentile next to the mean Google Benchmark prints.
 template <typename Prepare, typename Frame>
@@ -170,7 +178,7 @@ void timeFrames (benchmark::State& state, Prepare&& prepare, Frame&& frame)
     {
         prepare();
         const auto start = std::chrono::steady_clock::now();
-        frame();
+        timedFrame (frame);
         const auto end = std::chrono::steady_clock::now();
         const auto seconds = std::chrono::duration<double> (end - start).count();
         state.SetIterationTime (seconds);

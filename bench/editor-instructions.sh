@@ -6,11 +6,21 @@
 # misses and vector width do not show, so a change that passes here still needs the benchmark
 # (and the real host) to show it in time. Not part of the test suite; needs valgrind.
 #
-#   bench/editor-instructions.sh [benchmark binary] [case]
+#   bench/editor-instructions.sh [--timed] [benchmark binary] [case]
 #
 # The defaults are build-bench/bench/QuorvaneEditorBench and the tick that repaints the chart,
-# editorTickWithChartFrame/44100/100/ (its 60 priming ticks are counted with its 300 timed ones).
+# editorTickWithChartFrame/44100/100/. Its 60 priming ticks, and the window's opening and first
+# paint, are counted with its 300 timed ones, so a part's figure is its share of all of them;
+# "timed frame" is the whole of one timed tick alone. With --timed only the timed ticks are
+# counted, so every part's figure is what it costs within a tick (a benchmark built before
+# timedFrame existed counts nothing then).
 set -euo pipefail
+
+collect=()
+if [ "${1:-}" = --timed ]; then
+    collect=(--toggle-collect='*timedFrame*')
+    shift
+fi
 
 bin=${1:-build-bench/bench/QuorvaneEditorBench}
 case=${2:-editorTickWithChartFrame/44100/100/}
@@ -21,14 +31,14 @@ command -v valgrind > /dev/null || { echo "valgrind is needed (Debian: valgrind)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
-valgrind --tool=callgrind --callgrind-out-file="$out" "$bin" --benchmark_filter="$case" > /dev/null 2>&1
+valgrind --tool=callgrind --callgrind-out-file="$out" "${collect[@]}" "$bin" --benchmark_filter="$case" > /dev/null 2>&1
 
 # In the caller tree each function's block lists its callers ("<", with call counts) and then the
-# function itself ("*", with its inclusive count).
-callgrind_annotate --tree=caller --inclusive=yes "$out" 2> /dev/null | awk '
+# function itself ("*", with its inclusive count). Callgrind counts calls even where it does not
+# count instructions, so with --timed each part is given per timed tick, not per call.
+callgrind_annotate --tree=caller --inclusive=yes "$out" 2> /dev/null | awk -v timed=${#collect[@]} '
     BEGIN {
-        n = split("OpenEditor::paintDirty|QuorvaneAudioProcessorEditor::timerCallback|SpectrumVisualizer::updateFromFifos|QuorvaneAudioProcessorEditor::paint(|QuorvaneAudioProcessorEditor::paintMeteringStation|ControlCanvas::draw|SpectrumVisualizer::paint(|SpectrumVisualizer::paintHarmonicsBars|SpectrumVisualizer::paintBars|TraceStroke::paint|SpectrumVisualizer::paintSpectra|SpectrumVisualizer::paintBandLimits", wanted, "|")
-        printf "%-52s %8s %14s\n", "part", "calls", "instructions"
+        n = split("timedFrame<|OpenEditor::paintDirty|QuorvaneAudioProcessorEditor::timerCallback|SpectrumVisualizer::updateFromFifos|QuorvaneAudioProcessorEditor::paint(|QuorvaneAudioProcessorEditor::paintMeteringStation|ControlCanvas::draw|SpectrumVisualizer::paint(|SpectrumVisualizer::paintHarmonicsBars|SpectrumVisualizer::paintBars|TraceStroke::paint|SpectrumVisualizer::paintSpectra|SpectrumVisualizer::paintBandLimits", wanted, "|")
     }
     /^ *$/ { calls = 0; next }
     / < / {
@@ -38,10 +48,19 @@ callgrind_annotate --tree=caller --inclusive=yes "$out" 2> /dev/null | awk '
     / \* / {
         total = $1; gsub(",", "", total)
         for (i = 1; i <= n; ++i)
-            if (index($0, wanted[i]) > 0 && calls > 0 && ! (wanted[i] in seen)) {
-                seen[wanted[i]] = 1
-                name = wanted[i]; sub(/\($/, "", name)
-                printf "%-52s %8d %12.2f M\n", name, calls, total / calls / 1e6
+            if (index($0, wanted[i]) > 0 && calls > 0 && ! (i in count)) {
+                count[i] = calls
+                sum[i] = total
             }
         calls = 0
+    }
+    END {
+        ticks = count[1]
+        if (timed && ticks == 0) { print "no timed frames counted (a benchmark built before timedFrame?)" > "/dev/stderr"; exit 1 }
+        printf "%-52s %8s %14s\n", "part", "calls", timed ? "per tick" : "per call"
+        for (i = 1; i <= n; ++i)
+            if (i in count) {
+                name = wanted[i]; sub(/[(<]$/, "", name); if (name == "timedFrame") name = "timed frame"
+                printf "%-52s %8d %12.2f M\n", name, count[i], sum[i] / (timed ? ticks : count[i]) / 1e6
+            }
     }'
