@@ -9,7 +9,7 @@
 #include "editor/controls/RatioStepButton.h"
 #include "editor/controls/SegmentedSliderSwitch.h"
 #include "editor/controls/SmokePurpleLookAndFeel.h"
-#include "editor/controls/SpectrumVisualizer.h"
+#include "editor/controls/chart/SpectrumVisualizer.h"
 #include "editor/controls/SteppedRatioSlider.h"
 
 #include <memory>

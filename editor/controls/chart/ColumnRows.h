@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "editor/controls/PlotSpans.h"
+#include "editor/controls/chart/PlotSpans.h"
 
 // Blends rows from..to (inclusive) of one pixel column of an ARGB image with paint, each row by
 // the share of it covered, four rows at a time: sharesOf is given the top edges of four rows

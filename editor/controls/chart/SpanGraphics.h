@@ -2,8 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "editor/controls/PlotSpans.h"
-#include "editor/controls/TraceStroke.h"
+#include "editor/controls/chart/PlotSpans.h"
+#include "editor/controls/chart/TraceStroke.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "TraceStroke.h"
 
-#include "editor/controls/ColumnRows.h"
+#include "editor/controls/chart/ColumnRows.h"
 
 #include <xsimd/xsimd.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "editor/controls/AppFonts.h"
 #include "editor/controls/OpaqueImage.h"
-#include "editor/controls/SpanGraphics.h"
+#include "editor/controls/chart/SpanGraphics.h"
 #include "processor/SpectrumFifo.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 
 #include "editor/controls/ControlPicture.h"
 #include "editor/controls/PaintCache.h"
-#include "editor/controls/SpanGraphics.h"
-#include "editor/controls/TraceStroke.h"
+#include "editor/controls/chart/SpanGraphics.h"
+#include "editor/controls/chart/TraceStroke.h"
 
 #include <array>
 #include <functional>

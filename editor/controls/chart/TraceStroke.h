@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "editor/controls/PlotSpans.h"
+#include "editor/controls/chart/PlotSpans.h"
 
 #include <memory>
 #include <vector>
