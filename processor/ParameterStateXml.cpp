@@ -139,6 +139,36 @@ namespace
         return bytes;
     }
 
+    // Every text the state keeps is written back by every save (escaped where XML needs it) and
+    // read again by this reader, so it must be text the reader takes: well-formed UTF-8 without
+    // "base64:". The parser decodes a character reference without asking what it names: one past
+    // U+10FFFF or into the surrogates becomes bytes no reader takes back (from U+400000 on the
+    // framework's UTF-8 writer even turns it into an overlong zero or '<'), and "base&#54;4:" becomes
+    // the "base64:" that a save then writes as it is. The decoded text is checked, not the
+    // references: it is what every save writes from, however the document spelled it.
+    bool isKeptAsRead (const juce::String& text)
+    {
+        // Every byte up to the terminator: the framework's own count stops at a decoded zero.
+        const auto* bytes = text.toRawUTF8();
+        return ParameterStateXml::isWellFormedUtf8 (bytes, std::strlen (bytes)) && ! text.contains ("base64:");
+    }
+
+    bool keepsEveryTextAsRead (const juce::XmlElement& element)
+    {
+        if (! isKeptAsRead (element.getTagName()))
+            return false;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! isKeptAsRead (element.getAttributeName (i)) || ! isKeptAsRead (element.getAttributeValue (i)))
+                return false;
+
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement() && ! keepsEveryTextAsRead (*child))
+                return false;
+
+        return true;
+    }
+
     bool contains (const char* begin, const char* end, std::string_view piece)
     {
         return std::string_view (begin, (size_t) (end - begin)).find (piece) != std::string_view::npos;
@@ -217,7 +247,7 @@ namespace ParameterStateXml
         auto xml = document.getDocumentElement();
 
         juce::int64 contentBytes = 0;
-        if (xml == nullptr || ! withinNameAndContentBounds (*xml, contentBytes))
+        if (xml == nullptr || ! withinNameAndContentBounds (*xml, contentBytes) || ! keepsEveryTextAsRead (*xml))
             return {};
 
         return xml;

@@ -57,7 +57,9 @@ namespace ParameterStateXml
     // entities expand without bound) or an attribute the framework reads as binary data ("base64:"),
     // that holds a processing instruction other than the leading declaration, whose tag or
     // attribute names are longer than maximumNameBytes, or whose names and values together hold
-    // more than maximumContentBytes.
+    // more than maximumContentBytes. Also null when a name or value, with its character references
+    // decoded, is no well-formed UTF-8 (a reference to no Unicode character: a surrogate or beyond
+    // U+10FFFF) or holds "base64:": a save could not write it so that it reads back the same.
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // The document as a state file holds it: the standard header, two-space indentation and CR LF
