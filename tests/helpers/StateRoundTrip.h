@@ -45,16 +45,18 @@ namespace StateRoundTrip
                 texts.push_back ("=" + bytesOf (tree[name].toString()));
             }
 
-            juce::StringArray bound;
-            for (const auto& child : tree)
-            {
-                const auto id = child["id"].toString();
-                const bool binds = root != nullptr && child.hasProperty ("id") && root->getParameter (id) != nullptr
-                                   && ! bound.contains (id);
-                if (binds)
-                    bound.add (id);
+            // The framework binds each parameter to the last child naming it.
+            std::map<juce::String, int> bound;
+            if (root != nullptr)
+                for (int i = 0; i < tree.getNumChildren(); ++i)
+                    if (const auto id = tree.getChild (i)["id"].toString(); root->getParameter (id) != nullptr)
+                        bound[id] = i;
 
-                collect (child, nullptr, binds, texts);
+            for (int i = 0; i < tree.getNumChildren(); ++i)
+            {
+                const auto child = tree.getChild (i);
+                const auto found = bound.find (child["id"].toString());
+                collect (child, nullptr, found != bound.end() && found->second == i, texts);
             }
 
             texts.push_back ("/");
@@ -62,7 +64,7 @@ namespace StateRoundTrip
     }
 
     // Every tag name, attribute name and attribute value of the state, in order, as UTF-8 bytes.
-    // The "value" of the first child naming a parameter (the one the parameter is bound to) is left
+    // The "value" of the last child naming a parameter (the one the parameter is bound to) is left
     // out: the framework writes it only when that parameter moves, so whether it is there, where it
     // stands and what it says depends on the instance (a clamped "4.04" stays in an instance whose
     // ratio already stood at 4 and becomes "4.0" in one where it did not; a child loaded without

@@ -66,6 +66,7 @@ namespace
         { "attribute of the root", R"(<Parameters a="@"><PARAM id="threshold" value="-20.0"/></Parameters>)", Kind::value },
         { "second attribute of a parameter's PARAM", R"(<Parameters><PARAM id="threshold" value="-20.0" note="@"/></Parameters>)", Kind::value },
         { "value of a parameter's PARAM", R"(<Parameters><PARAM id="threshold" value="-20.0"/><PARAM id="ratio" value="@"/></Parameters>)", Kind::parameterValue },
+        { "value of an earlier PARAM naming the same parameter (the last one counts)", R"(<Parameters><PARAM id="threshold" value="@"/><PARAM id="threshold" value="-20.0"/></Parameters>)", Kind::value },
         { "id of a PARAM naming no parameter", R"(<Parameters><PARAM id="threshold" value="-20.0"/><PARAM id="@" value="3"/></Parameters>)", Kind::value },
         { "value of a PARAM naming no parameter", R"(<Parameters><PARAM id="threshold" value="-20.0"/><PARAM id="spare" value="@"/></Parameters>)", Kind::value },
         { "attribute of another element", R"(<Parameters><Other k="@"/><PARAM id="threshold" value="-20.0"/></Parameters>)", Kind::value },
