@@ -87,7 +87,15 @@ namespace FuzzSupport
         const auto difference = StateRoundTrip::differenceBetween (expected, actual);
         if (! difference.empty())
         {
-            std::fprintf (stderr, "%s: %s\n", what, difference.c_str());
+            if (std::getenv ("QUORVANE_FUZZ_VERBOSE") != nullptr)
+                for (const auto* texts : { &expected, &actual })
+                {
+                    std::fprintf (stderr, texts == &expected ? "expected:" : "\ngot:");
+                    for (const auto& text : *texts)
+                        std::fprintf (stderr, " %s", text.c_str());
+                }
+
+            std::fprintf (stderr, "\n%s: %s\n", what, difference.c_str());
             std::abort();
         }
     }

@@ -169,6 +169,34 @@ namespace
         return true;
     }
 
+    // A repeated attribute is read with its first value (by the parameters, and by anything that
+    // reads the state) but would be written back with its last, so only the first is kept, on every
+    // element however deep. The search is one pass; rebuilding an element that has repeats costs
+    // more, but never more than maximumAttributes allows, and the depth is bounded by maximumTagEnds.
+    void keepFirstOfRepeatedAttributes (juce::ValueTree tree)
+    {
+        std::unordered_set<juce::String> names;
+        bool repeated = false;
+        for (int i = 0; i < tree.getNumProperties() && ! repeated; ++i)
+            repeated = ! names.insert (tree.getPropertyName (i).toString()).second;
+
+        if (repeated)
+        {
+            names.clear();
+            std::vector<std::pair<juce::Identifier, juce::var>> firstOnly;
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+                if (const auto name = tree.getPropertyName (i); names.insert (name.toString()).second)
+                    firstOnly.emplace_back (name, tree.getProperty (name));
+
+            tree.removeAllProperties (nullptr);
+            for (const auto& [name, value] : firstOnly)
+                tree.setProperty (name, value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfRepeatedAttributes (child);
+    }
+
     bool contains (const char* begin, const char* end, std::string_view piece)
     {
         return std::string_view (begin, (size_t) (end - begin)).find (piece) != std::string_view::npos;
@@ -320,34 +348,13 @@ namespace ParameterStateXml
 
         auto tree = juce::ValueTree::fromXml (xml);
 
+        keepFirstOfRepeatedAttributes (tree);
+
+        // The framework's tree reads each value as a number whenever it loads or saves the state.
         for (auto child : tree)
-        {
-            // A repeated attribute reaches the parameters with its first value but would be written
-            // back with its last, so only the first is kept. The search is one pass; rebuilding an
-            // element that has repeats costs more, but never more than maximumAttributes allows.
-            std::unordered_set<juce::String> names;
-            bool repeated = false;
-            for (int i = 0; i < child.getNumProperties() && ! repeated; ++i)
-                repeated = ! names.insert (child.getPropertyName (i).toString()).second;
-
-            if (repeated)
-            {
-                names.clear();
-                std::vector<std::pair<juce::Identifier, juce::var>> firstOnly;
-                for (int i = 0; i < child.getNumProperties(); ++i)
-                    if (const auto name = child.getPropertyName (i); names.insert (name.toString()).second)
-                        firstOnly.emplace_back (name, child.getProperty (name));
-
-                child.removeAllProperties (nullptr);
-                for (const auto& [name, value] : firstOnly)
-                    child.setProperty (name, value, nullptr);
-            }
-
-            // The framework's tree reads each value as a number whenever it loads or saves the state.
             if (child.hasProperty ("value"))
                 if (const auto text = child.getProperty ("value").toString(), readable = readableValueText (text); readable != text)
                     child.setProperty ("value", readable, nullptr);
-        }
 
         // The framework would reset a parameter the document lacks to its default; it keeps its
         // current value instead, in a child appended after the loaded ones (ascending by identifier).

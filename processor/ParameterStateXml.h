@@ -78,6 +78,7 @@ namespace ParameterStateXml
 
     // Replaces the parameter state with the document when its root is a parameter state and the
     // state it leaves would be written as a document that parse accepts again, with room to spare
-    // for parameter values written later.
+    // for parameter values written later. An attribute repeated on an element keeps its first
+    // value, which is the one read, so that every save writes what was read.
     bool restore (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml);
 }

@@ -98,8 +98,15 @@ namespace StateRoundTrip
             const auto* a = i < actual.size() ? &actual[i] : nullptr;
 
             if (e == nullptr || a == nullptr || *e != *a)
+            {
+                // With the texts before it, which tell the element.
+                std::string before;
+                for (auto k = i > 6 ? i - 6 : 0; k < i && k < expected.size(); ++k)
+                    before += "'" + printable (expected[k]) + "' ";
+
                 return "text " + std::to_string (i) + ": expected " + (e != nullptr ? "'" + printable (*e) + "'" : "nothing")
-                       + ", got " + (a != nullptr ? "'" + printable (*a) + "'" : "nothing");
+                       + ", got " + (a != nullptr ? "'" + printable (*a) + "'" : "nothing") + " (after " + before + ")";
+            }
         }
 
         return {};

@@ -4,6 +4,8 @@
 #include "helpers/StateRoundTrip.h"
 #include "helpers/TempHome.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -155,6 +157,24 @@ namespace
             p.presetManager.getAppDataDir().getChildFile ("default_config.xml").deleteFile();
         }
 
+        // Saves the state of `loaded` by every path and loads each save into `reloaded`.
+        void expectEverySaveLoadsBack()
+        {
+            const auto texts = StateRoundTrip::textsOf (loaded);
+            const auto values = StateRoundTrip::valuesOf (loaded);
+
+            for (const auto& path : StateRoundTrip::savePaths())
+            {
+                SCOPED_TRACE (std::string ("saved as ") + path.name);
+                resetToBaseline (reloaded);
+                juce::MemoryBlock blob;
+                ASSERT_TRUE (path.save (loaded, blob));
+                ASSERT_TRUE (path.load (reloaded, blob));
+                EXPECT_EQ (StateRoundTrip::differenceBetween (texts, StateRoundTrip::textsOf (reloaded)), "");
+                EXPECT_EQ (StateRoundTrip::valuesOf (reloaded), values);
+            }
+        }
+
         TempHome home;
         QuorvaneAudioProcessor loaded, reloaded;
     };
@@ -199,21 +219,41 @@ namespace
                         EXPECT_NE (std::find (texts.begin(), texts.end(), listed (placement, *expected)), texts.end())
                             << "the state does not hold " << listed (placement, *expected);
 
-                    for (const auto& path : StateRoundTrip::savePaths())
-                    {
-                        SCOPED_TRACE (std::string ("saved as ") + path.name);
-                        resetToBaseline (reloaded);
-                        juce::MemoryBlock blob;
-                        ASSERT_TRUE (path.save (loaded, blob));
-                        ASSERT_TRUE (path.load (reloaded, blob));
-                        EXPECT_EQ (StateRoundTrip::differenceBetween (texts, StateRoundTrip::textsOf (reloaded)), "");
-                        EXPECT_EQ (StateRoundTrip::valuesOf (reloaded), values);
-                    }
+                    expectEverySaveLoadsBack();
                 }
             }
 
         // Both outcomes are exercised in every place but the names.
         EXPECT_GT (accepted, 0);
         EXPECT_GT (refused, 0);
+    }
+}
+
+namespace
+{
+    // The framework reads a repeated attribute with its first value but writes an element back with
+    // its last: the state keeps the first, on every element, and every save writes that.
+    TEST_F (StateRoundTripTest, ARepeatedAttributeKeepsItsFirstValueOnEveryElement)
+    {
+        const char* const documents[] = {
+            R"(<Parameters a="first" a="last"><PARAM id="threshold" value="-20.0"/></Parameters>)",
+            R"(<Parameters><PARAM id="threshold" value="-20.0" a="first" a="last"/></Parameters>)",
+            R"(<Parameters><PARAM id="threshold" value="-20.0"/><Other a="first" b="x" a="last"/></Parameters>)",
+            R"(<Parameters><PARAM id="threshold" value="-20.0"><Deeper><Deepest a="first" a="last"/></Deeper></PARAM></Parameters>)",
+        };
+
+        for (const auto* document : documents)
+        {
+            SCOPED_TRACE (document);
+            resetToBaseline (loaded);
+            const auto blob = hostBlobOf (document, std::strlen (document));
+            loaded.setStateInformation (blob.getData(), (int) blob.getSize());
+
+            const auto texts = StateRoundTrip::textsOf (loaded);
+            EXPECT_EQ (std::count (texts.begin(), texts.end(), " a"), 1);
+            EXPECT_EQ (std::count (texts.begin(), texts.end(), "=first"), 1);
+            EXPECT_EQ (std::count (texts.begin(), texts.end(), "=last"), 0);
+            expectEverySaveLoadsBack();
+        }
     }
 }
