@@ -11,6 +11,7 @@
 #include "editor/controls/SmokePurpleLookAndFeel.h"
 #include "editor/controls/chart/SpectrumVisualizer.h"
 #include "editor/controls/SteppedRatioSlider.h"
+#include "editor/controls/WindowRenderer.h"
 
 #include <memory>
 
@@ -76,6 +77,9 @@ public:
 
     //==============================================================================
     QuorvaneAudioProcessor& processorRef;
+
+    // The window paints through a renderer that lets opaque pictures be copied in (OpaqueImage).
+    WindowRenderer::Installed windowRenderer;
 
     CompressorLookAndFeel mainLookAndFeel;
     SmokePurpleLookAndFeel knobLookAndFeel;

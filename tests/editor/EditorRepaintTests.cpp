@@ -5,6 +5,7 @@
 
 #include "HeadlessDisplay.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
+#include "editor/controls/OpaqueImage.h"
 #include "helpers/MessagePump.h"
 #include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
@@ -169,8 +170,8 @@ TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsGivesTheWholeWindowsPicture)
 
     const auto paint = [&editor] (juce::Image& onto, const juce::RectangleList<int>& region)
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (onto, {}, region);
-        juce::Graphics g (context);
+        const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (onto, {}, region);
+        juce::Graphics g (*context);
         editor.paintEntireComponent (g, true);
     };
     const auto fullPaint = [&] {
@@ -220,4 +221,51 @@ TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsGivesTheWholeWindowsPicture)
         }
     }
     EXPECT_GT (changed, 20) << "the meters must have moved";
+}
+
+// The window paints through a WindowRenderer, which lets the canvas, the chart's plot and the
+// static layers copy their opaque pictures straight into its pixels. With the copies switched off
+// the framework draws every picture: tick after tick, with loud audio, at whole and fractional
+// scales, the window must look the same either way (within one level per channel).
+TEST (WindowCopies, ShowWhatTheFrameworksDrawingOfThePicturesShows)
+{
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        OpenWindow w (48000.0, 512);
+        auto& editor = *w.editor;
+        const auto size = (editor.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+
+        const auto paint = [&] (juce::Image& onto, const juce::RectangleList<int>& region, bool copies)
+        {
+            juce::RectangleList<int> device;
+            for (const auto& r : region)
+                device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+            OpaqueImage::copyEnabled = copies;
+            const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (onto, {}, device);
+            ASSERT_NE (dynamic_cast<WindowRenderer*> (context.get()), nullptr);
+            juce::Graphics g (*context);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor.paintEntireComponent (g, true);
+            OpaqueImage::copyEnabled = true;
+        };
+
+        juce::Image copied (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        auto drawn = copied.createCopy();
+        for (int tick = 0; tick < 24; ++tick)
+        {
+            const auto region = tick == 0 ? juce::RectangleList<int> (editor.getLocalBounds()) : w.tick (true);
+            paint (copied, region, true);
+            paint (drawn, region, false);
+
+            int worst = 0;
+            for (int y = 0; y < size.getHeight(); ++y)
+                for (int x = 0; x < size.getWidth(); ++x)
+                {
+                    const auto p = copied.getPixelAt (x, y), q = drawn.getPixelAt (x, y);
+                    worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                        std::abs (p.getBlue() - q.getBlue()));
+                }
+            ASSERT_LE (worst, 1) << "scale " << scale << ", tick " << tick;
+        }
+    }
 }

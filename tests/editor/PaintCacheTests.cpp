@@ -354,8 +354,8 @@ TEST_F (CachedWindow, PaintsTheSamePixelsThroughDirtyRegionsAtEveryScale)
                 auto partly = fresh.createCopy();
                 for (const auto& r : device)
                     partly.clear (r, juce::Colour (0xffff00ff));
-                juce::LowLevelGraphicsSoftwareRenderer context (partly, {}, device);
-                juce::Graphics g (context);
+                const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (partly, {}, device);
+                juce::Graphics g (*context);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 editor.paintEntireComponent (g, true);
                 return partly;
