@@ -193,7 +193,11 @@ private:
     bool metersShown = false; // false until the first tick asks for every part
 
     bool paintCachesEnabled = true;
+    // Cache: the window's static layer (background, panels, logo) at the last device scale;
+    // painted again on a new size, scale or logo.
     PaintCache<BackgroundKey> backgroundCache;
+    // Cache: the window's canvas, the static layer with each pictured control painted in place;
+    // a control's picture is painted again when it repaints, all of them on a new ground or scale.
     ControlCanvas controlCanvas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessorEditor)

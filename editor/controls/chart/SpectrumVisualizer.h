@@ -203,7 +203,7 @@ private:
         std::vector<float> fraction;
     };
     const ColumnBins& columnBins (int numColumns) const;
-    mutable ColumnBins columnBinsCache;
+    mutable ColumnBins columnBinsCache; // cache: each column's bins; stale on a new plot width or bin width (rate)
 
     // What the plot shows that moves with the audio (the spectra's columns, the overlay's extent,
     // the bars and peaks) and what the live layer's look depends on, as whole numbers at a
@@ -245,16 +245,22 @@ private:
     StaticLayerKey staticLayerKey() const noexcept;
 
     bool paintCacheEnabled = true;
+    // Cache: the static layer as a picture of the chart's own where there is no canvas; painted
+    // again on a new size, device scale or key.
     PaintCache<StaticLayerKey> staticLayerCache;
     ControlCanvas* canvas = nullptr;
+    // Cache: the chart painted in place on the window's canvas, with the plot's ground kept aside
+    // for the live layer; painted again on a new canvas (ground or scale), area or key.
     ControlCanvas::Picture canvasPicture;
     StaticLayerKey canvasPictureKey;
     StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
-    juce::Image plotPicture; // the plot in device pixels where there is no canvas to draw it on (ARGB)
+    // The plot in device pixels where there is no canvas to draw it on (ARGB): a working picture,
+    // started afresh from plotGround every frame, so it keeps nothing between frames.
+    juce::Image plotPicture;
 
-    // The static layer under the plot as plotPicture last had it painted, and what it showed
-    // (none while it is not kept).
+    // Cache: the static layer under the plot as plotPicture last had it painted, and what it
+    // showed (none while it is not kept); painted again when what it would show (Shows) changes.
     struct PlotGround
     {
         struct Shows
