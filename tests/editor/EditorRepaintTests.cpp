@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessDisplay.h"
+#include "PixelDifference.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
 #include "editor/controls/OpaqueImage.h"
 #include "helpers/MessagePump.h"
@@ -260,15 +261,7 @@ TEST (WindowCopies, ShowWhatTheFrameworksDrawingOfThePicturesShows)
             paint (copied, region, true);
             paint (drawn, region, false);
 
-            int worst = 0;
-            for (int y = 0; y < size.getHeight(); ++y)
-                for (int x = 0; x < size.getWidth(); ++x)
-                {
-                    const auto p = copied.getPixelAt (x, y), q = drawn.getPixelAt (x, y);
-                    worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                        std::abs (p.getBlue() - q.getBlue()));
-                }
-            ASSERT_LE (worst, 1) << "scale " << scale << ", tick " << tick;
+            ASSERT_LE (PixelDifference::between (copied, drawn).worst, 1) << "scale " << scale << ", tick " << tick;
         }
     }
 }

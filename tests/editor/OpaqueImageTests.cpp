@@ -6,6 +6,7 @@
 
 #include "editor/controls/OpaqueImage.h"
 #include "editor/controls/WindowRenderer.h"
+#include "PixelDifference.h"
 
 #include <functional>
 
@@ -19,20 +20,6 @@ juce::Image noise (juce::Image::PixelFormat format, int w, int h, bool opaque, i
         for (int x = 0; x < w; ++x)
             image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | (opaque ? 0xff000000u : 0u)));
     return image;
-}
-
-// The most any channel of any pixel differs by, in levels.
-int largestDifference (const juce::Image& a, const juce::Image& b)
-{
-    int worst = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                juce::jmax (std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha())));
-        }
-    return worst;
 }
 
 struct Case
@@ -115,7 +102,7 @@ TEST (OpaqueImage, CopyShowsTheFrameworksPictureOrLeavesItToTheFramework)
         }
 
         EXPECT_EQ (tookCopy, c.copied) << c.what;
-        EXPECT_LE (largestDifference (framework, copied), 1) << c.what;
+        EXPECT_LE (PixelDifference::between (framework, copied).worst, 1) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "editor/controls/chart/PlotSpans.h"
 #include "editor/controls/chart/SpanGraphics.h"
+#include "PixelDifference.h"
 
 #include <cmath>
 #include <functional>
@@ -316,24 +317,13 @@ TEST (SpanGraphics, EveryShapeAndFillDrawsWithinTheStatedBoundOfTheFrameworks)
                 const auto what = juce::String (shape.what) + " with " + fill.what + " at scale " + juce::String (scale);
                 EXPECT_EQ (handedOver == 0, shape.spans && fill.spans) << what;
 
-                int worst = 0, beyond2 = 0, beyond32 = 0;
-                for (int y = 0; y < framework.getHeight(); ++y)
-                    for (int x = 0; x < framework.getWidth(); ++x)
-                    {
-                        const auto p = framework.getPixelAt (x, y), q = spans.getPixelAt (x, y);
-                        const auto most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                                      std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-                        worst = juce::jmax (worst, most);
-                        beyond2 += most > 2 ? 1 : 0;
-                        beyond32 += most > 32 ? 1 : 0;
-                    }
-                const auto pixels = (double) (area.getWidth() * area.getHeight());
-                EXPECT_LE (worst, 128) << what;
-                EXPECT_LE (beyond32 / pixels, 0.005) << what;
-                EXPECT_LE (beyond2 / pixels, 0.02) << what;
-                worstOfAll = juce::jmax (worstOfAll, worst);
-                mostBeyond2 = juce::jmax (mostBeyond2, beyond2 / pixels);
-                mostBeyond32 = juce::jmax (mostBeyond32, beyond32 / pixels);
+                const auto d = PixelDifference::between (framework, spans, (double) (area.getWidth() * area.getHeight()));
+                EXPECT_LE (d.worst, 128) << what;
+                EXPECT_LE (d.beyond32, 0.005) << what;
+                EXPECT_LE (d.beyond2, 0.02) << what;
+                worstOfAll = juce::jmax (worstOfAll, d.worst);
+                mostBeyond2 = juce::jmax (mostBeyond2, d.beyond2);
+                mostBeyond32 = juce::jmax (mostBeyond32, d.beyond32);
             }
     std::cout << "largest difference " << worstOfAll << " levels; at most " << 100.0 * mostBeyond2 << " % of pixels by more than 2, "
               << 100.0 * mostBeyond32 << " % by more than 32\n";
