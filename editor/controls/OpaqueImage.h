@@ -6,7 +6,7 @@
 // WindowRenderer (the software renderer a window of this plug-in paints through) drawing into an
 // ARGB image, the picture lands there at a whole-pixel offset and the clip is rectangles, its rows
 // are copied straight in: the framework blends an ARGB picture a pixel at a time even where it is
-// opaque, which costs the chart's tick a fifth to a quarter. Blending an opaque pixel over anything
+// opaque, which adds a fifth to a third to the chart's tick. Blending an opaque pixel over anything
 // gives that pixel, so the window shows the same either way; elsewhere the framework draws it.
 struct OpaqueImage
 {
