@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/QuorvaneAudioProcessorEditor.h"
-#include "editor/controls/SpectrumVisualizer.h"
+#include "editor/controls/chart/SpectrumVisualizer.h"
 #include "helpers/CommaDecimalLocale.h"
 #include "processor/SpectrumFifo.h"
 

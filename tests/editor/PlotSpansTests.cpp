@@ -1,7 +1,7 @@
 // The span drawing's blends against the framework's own pixel arithmetic, to the bit.
 #include <gtest/gtest.h>
 
-#include "editor/controls/PlotSpans.h"
+#include "editor/controls/chart/PlotSpans.h"
 
 #include <cmath>
 
