@@ -53,26 +53,27 @@ struct ChartStyle
     };
     static const DryTrace dry;
 
-    // The output (COLOR) trace: a line coloured along the frequency axis, a thin highlight on it
-    // and a fill beneath. The legend shows two of its stops.
+    // The output (COLOR) trace: a line coloured along the frequency axis (stops from the plot's
+    // left edge, 0, towards its right, 1; the last colour holds to the edge), a thin highlight on
+    // it and a fill beneath in one colour fading down. The legend shows two of the line's stops.
     struct OutputTrace
     {
-        Colour low { 0xffff9100 }, high { 0xff00e5ff };
-        std::array<std::pair<double, Colour>, 4> stops {{
-            { 0.28, Colour (0xffffab00) }, { 0.58, Colour (0xffff3d00) }, { 0.78, Colour (0xfff50057) }, { 0.94, Colour (0xff00e5ff) } }};
+        std::array<std::pair<double, Colour>, 5> stops {{
+            { 0.0, Colour (0xffff9100) }, { 0.28, Colour (0xffffab00) }, { 0.58, Colour (0xffff3d00) },
+            { 0.78, Colour (0xfff50057) }, { 0.94, Colour (0xff00e5ff) } }};
         float width = 2.2f;
         Colour highlight { 0x73ffffff };
         float highlightWidth = 0.75f;
         Colour fill { 0xffff6d00 };
         uint8 fillTopAlpha = 0x28, fillBottomAlpha = 0x02;
 
-        const Colour& legendDot() const noexcept { return stops[1].second; }
-        const Colour& legendText() const noexcept { return stops[0].second; }
+        const Colour& legendDot() const noexcept { return stops[2].second; }
+        const Colour& legendText() const noexcept { return stops[1].second; }
         juce::ColourGradient lineAcross (float left, float right) const
         {
-            juce::ColourGradient g (low, left, 0.0f, high, right, 0.0f, false);
-            for (const auto& [position, colour] : stops)
-                g.addColour (position, colour);
+            juce::ColourGradient g (stops.front().second, left, 0.0f, stops.back().second, right, 0.0f, false);
+            for (size_t i = 1; i < stops.size(); ++i)
+                g.addColour (stops[i].first, stops[i].second);
             return g;
         }
     };
