@@ -128,7 +128,7 @@ struct ChartStyle
         Colour gridLine { 0x07485c7e }, shadow { 0x45000000 }, fillTop { 0xff121722 }, fillBottom { 0xff080b10 };
         Colour outline { 0xff253042 }, lampGlow { 0x2000e5ff }, lamp { 0xff485a73 };
         Colour title { 0xff90a2b8 }, text { 0xff576785 };
-        float corner = 6.0f, titleFont = 11.5f, textFont = 9.5f;
+        float corner = 6.0f, outlineWidth = 1.0f, titleFont = 11.5f, textFont = 9.5f;
     };
     static const DisabledPanel disabledPanel;
 
@@ -140,6 +140,7 @@ struct ChartStyle
         Colour badgeFill { 0xff0f151f }, badgeOff { 0xff384c66 }, badgeTextOff { 0xff70819c };
         uint8 legendOffAlpha = 0x59;
         uint8 badgeOnAlpha = 0xa6, badgeOnOffAlpha = 0x59, badgeTextAlpha = 0xff, badgeTextOffAlpha = 0x99;
+        float corner = 4.0f, badgeCorner = 3.5f, outlineWidth = 1.0f;
         float nameFont = 9.5f, legendFont = 8.0f, bandFont = 10.0f, titleFont = 9.5f, badgeFont = 8.5f;
     };
     static const Header header;

@@ -1154,7 +1154,7 @@ void SpectrumVisualizer::paintDisabledPanel (juce::Graphics& g) const
     g.setGradientFill (juce::ColourGradient (style.fillTop, px, py, style.fillBottom, px, py + 62.0f, false));
     g.fillRoundedRectangle (panel, style.corner);
     g.setColour (style.outline);
-    g.drawRoundedRectangle (panel, style.corner, 1.0f);
+    g.drawRoundedRectangle (panel, style.corner, style.outlineWidth);
 
     g.setColour (style.lampGlow);
     g.fillEllipse (px + 15.0f, py + 24.0f, 14.0f, 14.0f);
@@ -1184,9 +1184,9 @@ void SpectrumVisualizer::paintHeader (juce::Graphics& g, const Theme& theme) con
     const auto headerHeight = juce::jmin (juce::jmax (h - 8.0f, 0.0f), 48.0f);
     const juce::Rectangle<float> header (4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), headerHeight);
     g.setGradientFill (juce::ColourGradient (style.fillTop, 4.0f, 4.0f, style.fillBottom, 4.0f, 4.0f + headerHeight, false));
-    g.fillRoundedRectangle (header, 4.0f);
+    g.fillRoundedRectangle (header, style.corner);
     g.setColour (style.border);
-    g.drawRoundedRectangle (header, 4.0f, 1.0f);
+    g.drawRoundedRectangle (header, style.corner, style.outlineWidth);
 
     g.setFont (AppFonts::bold (style.nameFont));
     g.setColour (chartEnabled ? style.name : dimmed);
@@ -1224,9 +1224,9 @@ void SpectrumVisualizer::paintHeader (juce::Graphics& g, const Theme& theme) con
 
     const juce::Rectangle<float> badge (474.0f, 19.0f, 74.0f, 18.0f);
     g.setColour (style.badgeFill);
-    g.fillRoundedRectangle (badge, 3.5f);
+    g.fillRoundedRectangle (badge, style.badgeCorner);
     g.setColour (harmonicsActive ? theme.accent.withAlpha (chartEnabled ? style.badgeOnAlpha : style.badgeOnOffAlpha) : style.badgeOff);
-    g.drawRoundedRectangle (badge, 3.5f, 1.0f);
+    g.drawRoundedRectangle (badge, style.badgeCorner, style.outlineWidth);
     g.setFont (AppFonts::bold (style.badgeFont));
     g.setColour (harmonicsActive ? theme.accent.withAlpha (chartEnabled ? style.badgeTextAlpha : style.badgeTextOffAlpha) : style.badgeTextOff);
     g.drawText ("IMP: " + juce::String ((juce::int64) std::llround (colorImpactValue)) + "%", badge, juce::Justification::centred);
