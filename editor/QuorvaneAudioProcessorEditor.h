@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/MeterLayout.h"
 #include "editor/controls/CompressionCurveComponent.h"
 #include "editor/controls/CompressorLookAndFeel.h"
 #include "editor/controls/ControlPicture.h"
@@ -149,6 +150,7 @@ public:
     float inLevelDisplay = 0.0f;  // linear peak, falls by 0.9 per tick
     float outLevelDisplay = 0.0f; // linear peak, falls by 0.9 per tick
     juce::Rectangle<int> meterArea;
+    MeterLayout meterLayout; // where the metering station's parts lie, for painting and repainting
 
     // What the metering station shows of the three meter values: the readouts' texts and colours,
     // the bars' heights in pixels (0 when a bar is not drawn) and how many gain-reduction scale
