@@ -3,7 +3,7 @@
 
 #include "MouseEvents.h"
 #include "RepaintProbe.h"
-#include "editor/controls/SpectrumVisualizer.h"
+#include "editor/controls/chart/SpectrumVisualizer.h"
 #include "processor/SpectrumFifo.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "MouseEvents.h"
 #include "Snapshots.h"
 
-#include "editor/controls/SpectrumVisualizer.h"
+#include "editor/controls/chart/SpectrumVisualizer.h"
 #include "processor/SpectrumFifo.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "RepaintProbe.h"
-#include "editor/controls/SpectrumVisualizer.h"
+#include "editor/controls/chart/SpectrumVisualizer.h"
 #include "processor/SpectrumFifo.h"
 
 #include <algorithm>
