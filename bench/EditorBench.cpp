@@ -118,7 +118,8 @@ struct OpenEditor
         paintDirty();
     }
 
-    // As a peer at a device scale paints: the dirty region grown to whole device pixels.
+    // As a peer at a device scale paints: the dirty region grown to whole device pixels, through
+    // the graphics context the default look-and-feel gives it.
     void paintDirty()
     {
         auto& region = dirty->region;
@@ -129,8 +130,8 @@ struct OpenEditor
             for (const auto& r : region)
                 devicePixels.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
 
-            juce::LowLevelGraphicsSoftwareRenderer context (window, {}, devicePixels);
-            juce::Graphics g (context);
+            const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (window, {}, devicePixels);
+            juce::Graphics g (*context);
             g.addTransform (juce::AffineTransform::scale (scale));
             editor->paintEntireComponent (g, true);
         }
@@ -300,8 +301,9 @@ void meterAreaPaint (benchmark::State& state)
 {
     OpenEditor open;
     timeFrames (state, [] {}, [&] {
-        juce::LowLevelGraphicsSoftwareRenderer context (open.window, {}, juce::RectangleList<int> (open.editor->meterArea));
-        juce::Graphics g (context);
+        const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (
+            open.window, {}, juce::RectangleList<int> (open.editor->meterArea));
+        juce::Graphics g (*context);
         open.editor->paintEntireComponent (g, true);
     });
 }

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "editor/controls/AppFonts.h"
 #include "editor/controls/ControlPicture.h"
+#include "editor/controls/chart/ChartStyle.h"
 #include "processor/QuorvaneAudioProcessor.h"
 
 #include <cmath>
@@ -227,7 +228,7 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
     chartEnableAttachment = std::make_unique<ButtonAttachment> (apvts, Proc::ID_CHART_ENABLE, chartEnableButton);
 
     setupTextButton (bandLowButton, "bandLow", "LOW: OFF (20Hz)", mainLookAndFeel, juce::Colour (0xff70819c), true);
-    bandLowButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff00f5d4));
+    bandLowButton.setColour (juce::TextButton::textColourOnId, ChartStyle::bandLow.text);
     addAndMakeVisible (bandLowButton);
     bandLowButton.onClick = [this]
     {
@@ -238,7 +239,7 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
     };
 
     setupTextButton (bandHighButton, "bandHigh", "HIGH: OFF (20k)", mainLookAndFeel, juce::Colour (0xff70819c), true);
-    bandHighButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xffffab91));
+    bandHighButton.setColour (juce::TextButton::textColourOnId, ChartStyle::bandHigh.text);
     addAndMakeVisible (bandHighButton);
     bandHighButton.onClick = [this]
     {
@@ -338,7 +339,8 @@ void QuorvaneAudioProcessorEditor::resized()
     bandHighButton.setBounds (w - 246, 91, 104, 22);
     bandResetButton.setBounds (w - 134, 91, 104, 22);
 
-    meterArea = { 805, 324, 235, h - 338 };
+    meterLayout = MeterLayout ((float) h);
+    meterArea = meterLayout.area();
 
     styleTitleLabel.setBounds (42, 338, 160, 18);
     styleLockSwitch.setBounds (380, 336, 134, 20);
@@ -606,14 +608,14 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
     // A bar is redrawn once it moved by a whole pixel, or when it appears or vanishes.
     const auto barMoved = [] (float a, float b) { return (a > 0.0f) != (b > 0.0f) || std::abs (a - b) >= 1.0f; };
 
-    // Readout values with a pixel's margin for antialiased glyph edges; each meter's whole body,
-    // the gain-reduction one with its scale labels.
-    const auto mh = getHeight() - 448;
+    // Readout values with their glyphs' antialiasing; each meter's whole body with its outline,
+    // the gain-reduction one with its scale labels (the layout computes each).
+    const auto& layout = meterLayout;
     const auto repaintPart = [this] (juce::Rectangle<int> area) { repaint (area.getIntersection (meterArea)); };
 
     if (all || now.inText != was.inText || now.inColour != was.inColour || now.inGlow != was.inGlow)
     {
-        repaintPart ({ 813, 365, 66, 18 });
+        repaintPart (MeterLayout::valueRepaint (layout.inTile));
         was.inText = now.inText;
         was.inColour = now.inColour;
         was.inGlow = now.inGlow;
@@ -621,14 +623,14 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
 
     if (all || now.grText != was.grText || now.reducing != was.reducing)
     {
-        repaintPart ({ 889, 365, 66, 18 });
+        repaintPart (MeterLayout::valueRepaint (layout.grTile));
         was.grText = now.grText;
         was.reducing = now.reducing;
     }
 
     if (all || now.outText != was.outText || now.outColour != was.outColour || now.outGlow != was.outGlow)
     {
-        repaintPart ({ 965, 365, 66, 18 });
+        repaintPart (MeterLayout::valueRepaint (layout.outTile));
         was.outText = now.outText;
         was.outColour = now.outColour;
         was.outGlow = now.outGlow;
@@ -640,26 +642,27 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
     // show up to a pixel from the one last asked for). Those rows reach the foot of a bar too
     // short for whole corners, or one that appears or vanishes. The first tick asks for the whole
     // meter.
-    const auto repaintLevelBar = [&] (int left, float from, float to)
+    const auto repaintLevelBar = [&] (juce::Rectangle<float> meter, float from, float to)
     {
+        const auto whole = MeterLayout::meterRepaint (meter);
         if (all)
         {
-            repaintPart ({ left, 398, 21, mh + 1 });
+            repaintPart (whole);
             return;
         }
 
         constexpr float cornerRows = 4.0f, margin = 2.0f;
-        const auto bottom = 398.0f + (float) mh - 2.0f;
+        const auto bottom = meter.getBottom() - MeterLayout::bodyInset;
         const auto top = (int) std::floor (bottom - juce::jmax (from, to) - margin);
-        const auto end = juce::jmin (399 + mh, (int) std::ceil (bottom - juce::jmin (from, to) + cornerRows + margin));
-        repaintPart ({ left, top, 21, end - top });
+        const auto end = juce::jmin (whole.getBottom(), (int) std::ceil (bottom - juce::jmin (from, to) + cornerRows + margin));
+        repaintPart (whole.withTop (top).withBottom (end));
     };
 
     // Only what was asked for counts as shown, so a bar creeping by less than a pixel a tick is
     // still redrawn once its movement adds up to one.
     if (all || barMoved (now.inBar, was.inBar))
     {
-        repaintLevelBar (836, was.inBar, now.inBar);
+        repaintLevelBar (layout.inMeter, was.inBar, now.inBar);
         was.inBar = now.inBar;
     }
 
@@ -668,20 +671,21 @@ void QuorvaneAudioProcessorEditor::repaintChangedMeters()
     // up or goes out.
     if (all || barMoved (now.grBar, was.grBar))
     {
-        const auto rows = (int) std::ceil (juce::jmax (now.grBar, was.grBar)) + 4;
-        repaintPart ({ 911, 398, 23, all ? mh + 1 : juce::jmin (mh + 1, rows) });
+        const auto whole = MeterLayout::meterRepaint (layout.grMeter);
+        const auto barEnd = layout.grBar (juce::jmax (now.grBar, was.grBar)).getBottom();
+        repaintPart (all ? whole : whole.withBottom (juce::jmin (whole.getBottom(), (int) std::ceil (barEnd) + 2)));
         was.grBar = now.grBar;
     }
 
     if (all || now.litGrLabels != was.litGrLabels)
     {
-        repaintPart ({ 937, 392, 28, mh + 14 });
+        repaintPart (layout.grLabelsRepaint());
         was.litGrLabels = now.litGrLabels;
     }
 
     if (all || barMoved (now.outBar, was.outBar))
     {
-        repaintLevelBar (988, was.outBar, now.outBar);
+        repaintLevelBar (layout.outMeter, was.outBar, now.outBar);
         was.outBar = now.outBar;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "editor/MeterLayout.h"
 #include "editor/controls/CompressionCurveComponent.h"
 #include "editor/controls/CompressorLookAndFeel.h"
 #include "editor/controls/ControlPicture.h"
@@ -11,6 +12,7 @@
 #include "editor/controls/SmokePurpleLookAndFeel.h"
 #include "editor/controls/chart/SpectrumVisualizer.h"
 #include "editor/controls/SteppedRatioSlider.h"
+#include "editor/controls/WindowRenderer.h"
 
 #include <memory>
 
@@ -76,6 +78,9 @@ public:
 
     //==============================================================================
     QuorvaneAudioProcessor& processorRef;
+
+    // The window paints through a renderer that lets opaque pictures be copied in (OpaqueImage).
+    WindowRenderer::Installed windowRenderer;
 
     CompressorLookAndFeel mainLookAndFeel;
     SmokePurpleLookAndFeel knobLookAndFeel;
@@ -145,6 +150,7 @@ public:
     float inLevelDisplay = 0.0f;  // linear peak, falls by 0.9 per tick
     float outLevelDisplay = 0.0f; // linear peak, falls by 0.9 per tick
     juce::Rectangle<int> meterArea;
+    MeterLayout meterLayout; // where the metering station's parts lie, for painting and repainting
 
     // What the metering station shows of the three meter values: the readouts' texts and colours,
     // the bars' heights in pixels (0 when a bar is not drawn) and how many gain-reduction scale
@@ -189,7 +195,11 @@ private:
     bool metersShown = false; // false until the first tick asks for every part
 
     bool paintCachesEnabled = true;
+    // Cache: the window's static layer (background, panels, logo) at the last device scale;
+    // painted again on a new size, scale or logo.
     PaintCache<BackgroundKey> backgroundCache;
+    // Cache: the window's canvas, the static layer with each pictured control painted in place;
+    // a control's picture is painted again when it repaints, all of them on a new ground or scale.
     ControlCanvas controlCanvas;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessorEditor)

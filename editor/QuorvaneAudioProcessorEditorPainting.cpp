@@ -2,6 +2,8 @@
 // logo and the live metering station. Children (knobs, buttons, chart, curve) paint over this.
 #include "editor/QuorvaneAudioProcessorEditor.h"
 
+#include "editor/MeterLayout.h"
+#include "editor/MeterStyle.h"
 #include "editor/controls/AppFonts.h"
 
 #include <cmath>
@@ -75,15 +77,7 @@ juce::String levelText (float db)
     return juce::String (db, 1) + " dB";
 }
 
-juce::Colour levelColour (float db)
-{
-    if (db >= 0.0f)   return juce::Colour (0xffa5f3fc);
-    if (db >= -6.0f)  return juce::Colour (0xff38bdf8);
-    if (db > -49.5f)  return juce::Colour (0xff0ea5e9);
-    return juce::Colour (0xff1e3a5f);
-}
-
-constexpr int grScaleMarks[] { 0, 3, 6, 9, 12, 18, 24 };
+using Style = MeterStyle;
 
 // Heights of a level meter's bar (scale -50 to +6 dB) and of the gain-reduction bar (0 to 24 dB)
 // for a meter body mh high; the gradient spans the whole meter, so a height always has the same
@@ -105,7 +99,7 @@ QuorvaneAudioProcessorEditor::MeterReading QuorvaneAudioProcessorEditor::readMet
     const auto inDb = levelDb (inLevelDisplay);
     const auto outDb = levelDb (outLevelDisplay);
     const auto gr = grDisplay;
-    const auto mh = (float) getHeight() - 448;
+    const auto mh = meterLayout.meterHeight;
     const auto reducing = gr > 0.05f;
     const auto drawn = [] (float height) { return height > 1.0f ? height : 0.0f; };
 
@@ -113,15 +107,15 @@ QuorvaneAudioProcessorEditor::MeterReading QuorvaneAudioProcessorEditor::readMet
     m.inText = levelText (inDb);
     m.outText = levelText (outDb);
     m.grText = reducing ? "-" + juce::String (gr, 1) + " dB" : juce::String ("0.0 dB");
-    m.inColour = levelColour (inDb).getARGB();
-    m.outColour = levelColour (outDb).getARGB();
+    m.inColour = Style::levelColour (inDb).getARGB();
+    m.outColour = Style::levelColour (outDb).getARGB();
     m.inGlow = inDb >= -18.0f;
     m.outGlow = outDb >= -18.0f;
     m.reducing = reducing;
     m.inBar = drawn (levelBarHeight (inDb, mh));
     m.outBar = drawn (levelBarHeight (outDb, mh));
     m.grBar = drawn (grBarHeight (gr, mh));
-    for (const auto t : grScaleMarks)
+    for (const auto t : MeterLayout::grScaleMarks)
         m.litGrLabels += gr >= (float) t ? 1 : 0;
     return m;
 }
@@ -367,11 +361,11 @@ void QuorvaneAudioProcessorEditor::paintColourationAndMeteringPanels (juce::Grap
     }
 
     // Metering panel: the same rectangle as meterArea, which the timer repaints every tick.
-    drawBeveledPanel (g, Rect (805, 324, 235, H - 338), juce::Colour (0xff0c192e), juce::Colour (0xff060d19),
-                      juce::Colour (0xff38bdf8), juce::Colour (0xff082042), 8, 1.5f);
-    g.setFont (AppFonts::bold (11.5f));
-    g.setColour (juce::Colour (0xff38bdf8));
-    text (g, "METERING STATION", Rect (805, 332, 235, 16), centred);
+    drawBeveledPanel (g, meterLayout.panel, Style::panelTop, Style::panelBottom, Style::accent, Style::panelBorderEnd,
+                      Style::panelCorner, Style::panelBorder);
+    g.setFont (AppFonts::bold (Style::titleFont));
+    g.setColour (Style::accent);
+    text (g, "METERING STATION", meterLayout.title, centred);
 }
 
 // Metering station, drawn last: readouts, level meters and the gain-reduction bar. The live parts
@@ -380,42 +374,39 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
 {
     const bool fixed = (layers & staticLayer) != 0;
     const bool live = (layers & liveLayer) != 0;
-    const auto H = (float) getHeight();
+    const auto& layout = meterLayout;
 
     const auto inDb = levelDb (inLevelDisplay);
     const auto outDb = levelDb (outLevelDisplay);
     const auto gr = grDisplay;
-    const auto mh = H - 448;
     const auto reading = readMeters();
 
-    // Only the tile's top-left corner matters: every tile is 64 x 30.
-    const auto drawReadoutTile = [&g, fixed, live] (Rect r, const juce::String& label, const juce::String& value,
+    const auto drawReadoutTile = [&g, fixed, live] (Rect tile, const juce::String& label, const juce::String& value,
                                                     juce::Colour colour, bool glow)
     {
-        const auto x = r.getX(), y = r.getY();
+        const auto x = tile.getX(), y = tile.getY();
         if (fixed)
         {
-            const Rect tile (x, y, 64, 30);
-            g.setGradientFill (gradient (0xff030710, x, y, 0xff071020, x, y + 30));
-            g.fillRoundedRectangle (tile, 3);
-            g.setColour (juce::Colour (0x730284c7));
-            g.drawRoundedRectangle (tile, 3, 0.9f);
-            g.setGradientFill (gradient (0x1affffff, x, y, 0x00000000, x, y + 8));
-            g.fillRoundedRectangle (Rect (x + 1, y + 1, 62, 28), 2);
+            g.setGradientFill (gradient (Style::tileTop.getARGB(), x, y, Style::tileBottom.getARGB(), x, tile.getBottom()));
+            g.fillRoundedRectangle (tile, Style::tileCorner);
+            g.setColour (Style::edge.withAlpha (Style::tileEdgeAlpha));
+            g.drawRoundedRectangle (tile, Style::tileCorner, Style::tileOutline);
+            g.setGradientFill (gradient (Style::tileSheen.getARGB(), x, y, 0x00000000, x, y + Style::tileSheenHeight));
+            g.fillRoundedRectangle (tile.reduced (1), Style::tileCorner - 1);
 
-            g.setColour (juce::Colour (label == "GR" ? 0xffffd700 : 0xff38bdf8));
-            g.setFont (AppFonts::bold (8.5f));
-            text (g, label, Rect ((float) truncated (x), (float) truncated (y + 1.5f), 64, 10), centred);
+            g.setColour (label == "GR" ? Style::gold : Style::accent);
+            g.setFont (AppFonts::bold (Style::labelFont));
+            text (g, label, MeterLayout::tileLabel (tile), centred);
         }
 
         if (! live)
             return;
 
-        const Rect valueArea ((float) truncated (x), (float) truncated (y + 12), 64, 16);
-        g.setFont (AppFonts::bold (11.5f));
+        const auto valueArea = MeterLayout::tileValue (tile);
+        g.setFont (AppFonts::bold (Style::valueFont));
         if (glow)
         {
-            g.setColour (colour.withAlpha ((juce::uint8) 0x59));
+            g.setColour (colour.withAlpha (Style::valueGlowAlpha));
             text (g, value, valueArea, centred);
         }
         g.setColour (colour);
@@ -425,70 +416,71 @@ void QuorvaneAudioProcessorEditor::paintMeteringStation (juce::Graphics& g, int 
     // Readout strip with the IN, GR and OUT tiles.
     if (fixed)
     {
-        g.setColour (juce::Colour (0x60000000));
-        g.fillRoundedRectangle (Rect (814.5f, 351.5f, 216, 38), 4);
-        g.setGradientFill (gradient (0xff060e1c, 814.5f, 350, 0xff0a162b, 814.5f, 388));
-        g.fillRoundedRectangle (Rect (814.5f, 350, 216, 38), 4);
-        g.setColour (juce::Colour (0x660284c7));
-        g.drawRoundedRectangle (Rect (814.5f, 350, 216, 38), 4, 1.0f);
+        g.setColour (Style::stripShadow);
+        g.fillRoundedRectangle (layout.strip.translated (0, Style::stripShadowDrop), Style::stripCorner);
+        g.setGradientFill (gradient (Style::stripTop.getARGB(), layout.strip.getX(), layout.strip.getY(),
+                                     Style::stripBottom.getARGB(), layout.strip.getX(), layout.strip.getBottom()));
+        g.fillRoundedRectangle (layout.strip, Style::stripCorner);
+        g.setColour (Style::edge.withAlpha (Style::stripEdgeAlpha));
+        g.drawRoundedRectangle (layout.strip, Style::stripCorner, Style::stripOutline);
     }
 
-    drawReadoutTile (Rect (814.5f, 354, 64, 30), "IN", reading.inText, juce::Colour (reading.inColour), reading.inGlow);
-    drawReadoutTile (Rect (890.5f, 354, 64, 30), "GR", reading.grText,
-                     juce::Colour (reading.reducing ? 0xffffd700 : 0xff1e3a5f), reading.reducing);
-    drawReadoutTile (Rect (966.5f, 354, 64, 30), "OUT", reading.outText, juce::Colour (reading.outColour), reading.outGlow);
+    drawReadoutTile (layout.inTile, "IN", reading.inText, juce::Colour (reading.inColour), reading.inGlow);
+    drawReadoutTile (layout.grTile, "GR", reading.grText, reading.reducing ? Style::gold : Style::idle, reading.reducing);
+    drawReadoutTile (layout.outTile, "OUT", reading.outText, juce::Colour (reading.outColour), reading.outGlow);
 
-    drawLevelMeter (g, Rect (836.5f, 398, 20, mh), inDb, "IN", layers);
+    drawLevelMeter (g, layout.inMeter, inDb, "IN", layers);
 
     // Gain-reduction bar: hangs from the top, gold at 0 dB to red at its lower end.
     {
-        const Rect body (911.5f, 398, 22, mh);
+        const auto body = layout.grMeter;
         if (fixed)
         {
-            g.setColour (juce::Colour (0xff040914));
-            g.fillRoundedRectangle (body, 3);
-            g.setColour (juce::Colour (0x990284c7));
-            g.drawRoundedRectangle (body, 3, 1.0f);
+            g.setColour (Style::body);
+            g.fillRoundedRectangle (body, Style::bodyCorner);
+            g.setColour (Style::edge.withAlpha (Style::bodyEdgeAlpha));
+            g.drawRoundedRectangle (body, Style::bodyCorner, MeterLayout::strokeWidth);
         }
 
-        const auto ih = mh - 4;
-        const auto fh = grBarHeight (gr, mh);
+        const auto fh = grBarHeight (gr, body.getHeight());
         if (live && fh > 1.0f)
-            within (g, Rect (913.5f, 400, 18, fh), [&g, fh] {
-                g.setGradientFill (gradient (0xffffd700, 913.5f, 400, 0xffff2b00, 913.5f, 400 + fh, { { 0.65, 0xffff7000 } }));
-                g.fillRoundedRectangle (Rect (913.5f, 400, 18, fh), 2);
-            });
-
-        g.setFont (AppFonts::regular (10));
-        for (const int t : grScaleMarks)
         {
-            const auto ty = ((float) t / 24.0f) * ih + 398 + 2;
+            const auto bar = layout.grBar (fh);
+            within (g, bar, [&g, bar] {
+                g.setGradientFill (Style::grBar (bar.getX(), bar.getY(), bar.getBottom()));
+                g.fillRoundedRectangle (bar, Style::barCorner);
+            });
+        }
+
+        g.setFont (AppFonts::regular (Style::scaleFont));
+        for (const int t : MeterLayout::grScaleMarks)
+        {
+            const auto row = (float) truncated (layout.grMarkY (t));
             if (fixed)
             {
-                g.setColour (juce::Colour (0xff0369a1));
-                g.fillRect (Rect (907.5f, (float) truncated (ty), 4, 1));
-                g.setColour (juce::Colour (0xff0284c7));
-                g.fillRect (Rect (933.5f, (float) truncated (ty), 4, 1));
+                g.setColour (Style::tickLeft);
+                g.fillRect (Rect (body.getX() - MeterLayout::tickLength, row, MeterLayout::tickLength, 1));
+                g.setColour (Style::edge);
+                g.fillRect (Rect (body.getRight(), row, MeterLayout::tickLength, 1));
             }
 
             // The labels light up as the reduction reaches them.
             if (live)
             {
-                g.setColour (juce::Colour (gr >= (float) t ? 0xffffd700 : 0xff60a5fa));
-                text (g, t == 0 ? juce::String ("0") : "-" + juce::String (t),
-                      Rect (939, (float) truncated (ty - 7), 24, 14), leftTop);
+                g.setColour (gr >= (float) t ? Style::gold : Style::scaleLabel);
+                text (g, t == 0 ? juce::String ("0") : "-" + juce::String (t), layout.grLabel (t), leftTop);
             }
         }
 
         if (fixed)
         {
-            g.setFont (AppFonts::bold (11));
-            g.setColour (juce::Colour (0xff38bdf8));
-            text (g, "GR", Rect (897, (float) truncated (398 + mh + 4), 50, 16), centred);
+            g.setFont (AppFonts::bold (Style::captionFont));
+            g.setColour (Style::accent);
+            text (g, "GR", MeterLayout::caption (body), centred);
         }
     }
 
-    drawLevelMeter (g, Rect (988.5f, 398, 20, mh), outDb, "OUT", layers);
+    drawLevelMeter (g, layout.outMeter, outDb, "OUT", layers);
 }
 
 void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rectangle<float> r, float levelDb,
@@ -496,31 +488,32 @@ void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rect
 {
     const bool fixed = (layers & staticLayer) != 0;
     const bool live = (layers & liveLayer) != 0;
+    constexpr auto inset = MeterLayout::bodyInset;
 
     if (fixed)
     {
-        g.setColour (juce::Colour (0xff040914));
-        g.fillRoundedRectangle (r, 3);
-        g.setColour (juce::Colour (0x990284c7));
-        g.drawRoundedRectangle (r, 3, 1.0f);
+        g.setColour (Style::body);
+        g.fillRoundedRectangle (r, Style::bodyCorner);
+        g.setColour (Style::edge.withAlpha (Style::bodyEdgeAlpha));
+        g.drawRoundedRectangle (r, Style::bodyCorner, MeterLayout::strokeWidth);
     }
 
-    const auto ih = r.getHeight() - 4;
+    const auto ih = MeterLayout::barRoom (r);
     const auto fh = levelBarHeight (levelDb, r.getHeight());
-    const Rect bar (r.getX() + 2, r.getBottom() - 2 - fh, r.getWidth() - 4, fh);
+    const Rect bar (r.getX() + inset, r.getBottom() - inset - fh, r.getWidth() - 2 * inset, fh);
     if (live && fh > 1.0f)
         within (g, bar, [&g, &r, &bar] {
-            g.setGradientFill (gradient (0xffa5f3fc, r.getX() + 2, r.getY(), 0xff0369a1, r.getX() + 2, r.getBottom(),
-                                         { { 0.45, 0xff38bdf8 }, { 0.75, 0xff0284c7 } }));
-            g.fillRoundedRectangle (bar, 2);
+            g.setGradientFill (Style::levelBar (bar.getX(), r.getY(), r.getBottom()));
+            g.fillRoundedRectangle (bar, Style::barCorner);
         });
 
-    const auto bottom = r.getBottom() - 2;
-    const auto mark = [&g] (float row, float left, float right, juce::uint32 colour)
+    const auto bottom = r.getBottom() - inset;
+    const auto mark = [&g, &r] (float row, float reach, juce::Colour colour)
     {
+        const auto left = r.getX() - reach, right = r.getRight() + reach;
         if (right > left)
         {
-            g.setColour (juce::Colour (colour));
+            g.setColour (colour);
             g.fillRect (Rect (left, (float) truncated (row), right - left, 1));
         }
     };
@@ -528,15 +521,15 @@ void QuorvaneAudioProcessorEditor::drawLevelMeter (juce::Graphics& g, juce::Rect
     // The marks lie over the bar, so they belong to the live layer although they never move.
     if (live)
     {
-        mark (bottom - ih * 50.0f / 56.0f, r.getX() - 3, r.getRight() + 3, 0xe67dd3fc);
-        mark (bottom - ih * 38.0f / 56.0f, r.getX() - 2, r.getRight() + 2, 0xb20284c7);
+        mark (bottom - ih * 50.0f / 56.0f, Style::zeroMarkReach, Style::zeroMark);
+        mark (bottom - ih * 38.0f / 56.0f, Style::minus12MarkReach, Style::edge.withAlpha (Style::minus12MarkAlpha));
     }
 
     if (fixed)
     {
-        g.setFont (AppFonts::bold (11));
-        g.setColour (juce::Colour (0xff38bdf8));
-        text (g, label, Rect ((float) truncated (r.getCentreX() - 25), (float) truncated (r.getBottom() + 4), 50, 16), centred);
+        g.setFont (AppFonts::bold (Style::captionFont));
+        g.setColour (Style::accent);
+        text (g, label, MeterLayout::caption (r), centred);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "editor/controls/CompressorLookAndFeel.h"
 
 #include "editor/controls/AppFonts.h"
+#include "editor/controls/chart/ChartStyle.h"
 
 namespace
 {
@@ -9,6 +10,11 @@ using juce::Colour;
 Colour onOff (bool on, juce::uint32 onColour, juce::uint32 offColour)
 {
     return Colour (on ? onColour : offColour);
+}
+
+Colour onOff (bool on, Colour onColour, juce::uint32 offColour)
+{
+    return on ? onColour : Colour (offColour);
 }
 
 juce::Path roundedRect (juce::Rectangle<float> r, float corner)
@@ -56,10 +62,12 @@ CompressorLookAndFeel::ButtonScheme CompressorLookAndFeel::buttonSchemeFor (cons
         return { onOff (on, 0xff332508, 0xff181305), onOff (on, 0xffffd700, 0xff423412) };
     if (id == "autoGain")
         return { onOff (on, 0xff072213, 0xff11141a), onOff (on, 0xff00e676, 0xff283140) };
-    if (id == "bandLow")
-        return { onOff (on, 0xff081c26, 0xff10141d), onOff (on, 0xff00e5ff, 0xff242d3d) };
-    if (id == "bandHigh")
-        return { onOff (on, 0xff261108, 0xff10141d), onOff (on, 0xffff7043, 0xff242d3d) };
+    // The band buttons wear the chart's band colours.
+    if (id == "bandLow" || id == "bandHigh")
+    {
+        const auto& band = id == "bandLow" ? ChartStyle::bandLow : ChartStyle::bandHigh;
+        return { onOff (on, band.buttonFill, 0xff10141d), onOff (on, band.line, 0xff242d3d) };
+    }
     if (id == "bandReset")
         return { Colour (0xff121722), Colour (0xff323f54) };
     if (id == "chartEnable")

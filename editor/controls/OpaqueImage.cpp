@@ -1,5 +1,7 @@
 #include "OpaqueImage.h"
 
+#include "editor/controls/WindowRenderer.h"
+
 #include <cstring>
 
 namespace
@@ -9,19 +11,6 @@ constexpr bool littleEndian = true;
 #else
 constexpr bool littleEndian = false;
 #endif
-
-using SavedState = juce::RenderingHelpers::SoftwareRendererSavedState;
-
-// The renderer's current state (its target image, transform, clip and fill) is protected; a
-// pointer to the member, formed in a derived class, reads it without copying or changing it.
-struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static SavedState& of (juce::LowLevelGraphicsSoftwareRenderer& renderer) noexcept
-    {
-        constexpr auto member = &RendererState::stack;
-        return *(renderer.*member);
-    }
-};
 
 void copyRows (const juce::Image& source, juce::Point<int> sourceOrigin, juce::Image& dest, juce::Rectangle<int> area)
 {
@@ -75,37 +64,24 @@ void copyRows (const juce::Image& source, juce::Point<int> sourceOrigin, juce::I
 }
 } // namespace
 
+bool OpaqueImage::copyEnabled = true;
+
 bool OpaqueImage::copy (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& transform)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (renderer == nullptr || ! image.isValid()
+    auto* renderer = dynamic_cast<const WindowRenderer*> (&g.getInternalContext());
+    if (! copyEnabled || renderer == nullptr || ! image.isValid()
         || (image.getFormat() != juce::Image::ARGB && image.getFormat() != juce::Image::RGB))
         return false;
 
-    auto& state = RendererState::of (*renderer);
-    if (state.clip == nullptr)
-        return true; // nothing is drawn through an empty clip
-
-    const auto* rectangles = dynamic_cast<const SavedState::RectangleListRegionType*> (state.clip.get());
-    if (rectangles == nullptr || state.fillType.colour.getAlpha() != 0xff || state.image.getFormat() != juce::Image::ARGB)
+    const auto blit = renderer->wholePixelBlit (transform);
+    if (! blit.has_value() || blit->target.getFormat() != juce::Image::ARGB)
         return false;
 
-    // Where the framework would blit the picture untransformed, at the offset it would round to.
-    const auto t = state.transform.getTransformWith (transform);
-    if (! SavedState::isOnlyTranslationAllowingError (t, 0.002f))
-        return false;
-
-    auto tx = (int) (t.getTranslationX() * 256.0f);
-    auto ty = (int) (t.getTranslationY() * 256.0f);
-    if (state.interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
-        return false;
-    tx = (tx + 128) >> 8;
-    ty = (ty + 128) >> 8;
-
-    const auto area = juce::Rectangle<int> (tx, ty, image.getWidth(), image.getHeight()).getIntersection (state.image.getBounds());
-    for (const auto& r : rectangles->clip)
+    auto target = blit->target;
+    const auto area = juce::Rectangle<int> (blit->at.x, blit->at.y, image.getWidth(), image.getHeight()).getIntersection (target.getBounds());
+    for (const auto& r : blit->clip)
         if (const auto part = r.getIntersection (area); ! part.isEmpty())
-            copyRows (image, { tx, ty }, state.image, part);
+            copyRows (image, blit->at, target, part);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "editor/QuorvaneAudioProcessorEditor.h"
 #include "editor/controls/chart/SpectrumVisualizer.h"
+#include "PixelDifference.h"
 #include "helpers/CommaDecimalLocale.h"
 #include "processor/SpectrumFifo.h"
 
@@ -617,36 +618,6 @@ namespace
         return image.getClippedImage (area).createCopy();
     }
 
-    struct Difference
-    {
-        int worst = 0;        // levels, in the channel that differs most
-        double share = 0.0;   // of the pixels, differing at all
-        double beyond2 = 0.0; // of the pixels, differing by more than 2 levels
-        double beyond32 = 0.0; // of the pixels, differing by more than 32 levels
-    };
-
-    Difference compare (const juce::Image& a, const juce::Image& b)
-    {
-        const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
-        Difference d;
-        int differing = 0, beyond = 0, far = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-            {
-                const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
-                const auto most = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                              std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
-                d.worst = juce::jmax (d.worst, most);
-                differing += most > 0 ? 1 : 0;
-                beyond += most > 2 ? 1 : 0;
-                far += most > 32 ? 1 : 0;
-            }
-        const auto pixels = (double) (a.getWidth() * a.getHeight());
-        d.share = differing / pixels;
-        d.beyond2 = beyond / pixels;
-        d.beyond32 = far / pixels;
-        return d;
-    }
 }
 
 // Without a canvas the plot is painted on a picture of the chart's own, kept between frames: a
@@ -665,7 +636,7 @@ TEST (ChartLiveLayer, PlotPictureGivesTheSamePixelsWhateverItHeldBefore)
         reused.chart.setSampleRate (s.rate);
         paintAtScale (reused.chart, s);
         show (reused, s);
-        const auto d = compare (expected, paintAtScale (reused.chart, s));
+        const auto d = PixelDifference::between (expected, paintAtScale (reused.chart, s));
         EXPECT_EQ (d.worst, 0) << s.what;
     }
 }
@@ -686,7 +657,7 @@ TEST (ChartSpectrumPath, FewerPointsPaintWithin32LevelsOfAPointPerColumnOnAtMost
         c.chart.traceTolerancePx = 0.0f;
         const auto everyColumn = paintAtScale (c.chart, s);
         c.chart.traceTolerancePx = defaultTolerance;
-        const auto d = compare (everyColumn, paintAtScale (c.chart, s));
+        const auto d = PixelDifference::between (everyColumn, paintAtScale (c.chart, s));
 
         EXPECT_LE (d.worst, 32) << s.what;
         EXPECT_LE (d.share, 0.01) << s.what;
@@ -712,7 +683,7 @@ TEST (ChartLiveLayer, SpanDrawingPaintsWithinTheStatedBoundOfTheFrameworks)
         const auto framework = paintAtScale (c.chart, s);
         c.chart.liveLayerAsSpans = true;
         const auto spans = paintAtScale (c.chart, s);
-        const auto d = compare (framework, spans);
+        const auto d = PixelDifference::between (framework, spans);
 
         if (auto* dir = std::getenv ("QUORVANE_DUMP_LIVE_LAYER"))
         {

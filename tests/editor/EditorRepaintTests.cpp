@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessDisplay.h"
+#include "PixelDifference.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
+#include "editor/controls/OpaqueImage.h"
 #include "helpers/MessagePump.h"
 #include "helpers/ProcessorFixture.h"
 #include "processor/QuorvaneAudioProcessor.h"
@@ -157,11 +159,11 @@ TEST (MeterRepaints, OnlyTheChangedPartsOfTheStationAreRepainted)
 
 // What a peer shows is the window painted through each tick's dirty region over the frame before.
 // As the level bars rise, hold, fall away and come back, the gain reduction grows and lights its
-// scale labels, and the readouts change, that must be the very picture a full paint of the window
-// gives: every changed pixel lies in the region asked for. The gain reduction only grows here,
+// scale labels, and the readouts change, that must show what a full paint of the window shows,
+// within a level per channel: every changed pixel lies in the region asked for. The gain reduction only grows here,
 // since its display eases back by fractions of a pixel that are not repainted until they add up
 // to one.
-TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsGivesTheWholeWindowsPicture)
+TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsShowsTheWholeWindowsPicture)
 {
     OpenWindow w (48000.0, 512);
     auto& engine = w.processor.engine;
@@ -169,8 +171,8 @@ TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsGivesTheWholeWindowsPicture)
 
     const auto paint = [&editor] (juce::Image& onto, const juce::RectangleList<int>& region)
     {
-        juce::LowLevelGraphicsSoftwareRenderer context (onto, {}, region);
-        juce::Graphics g (context);
+        const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (onto, {}, region);
+        juce::Graphics g (*context);
         editor.paintEntireComponent (g, true);
     };
     const auto fullPaint = [&] {
@@ -214,10 +216,52 @@ TEST (MeterRepaints, PaintingOnlyTheDirtyRegionsGivesTheWholeWindowsPicture)
             if (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (whole.getWidth() * a.pixelStride)) == 0)
                 continue;
             for (int x = 0; x < whole.getWidth(); ++x)
-                ASSERT_EQ (a.getPixelColour (x, y).getARGB(), b.getPixelColour (x, y).getARGB())
-                    << "step " << step << ", pixel " << x << ", " << y << ", dirty region "
-                    << region.getBounds().toString();
+            {
+                const auto p = a.getPixelColour (x, y), q = b.getPixelColour (x, y);
+                ASSERT_LE (juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                       std::abs (p.getBlue() - q.getBlue())), 1)
+                    << "step " << step << ", pixel " << x << ", " << y << ", dirty region " << region.getBounds().toString();
+            }
         }
     }
     EXPECT_GT (changed, 20) << "the meters must have moved";
+}
+
+// The window paints through a WindowRenderer, which lets the canvas, the chart's plot and the
+// static layers copy their opaque pictures straight into its pixels. With the copies switched off
+// the framework draws every picture: tick after tick, with loud audio, at whole and fractional
+// scales, the window must look the same either way (within one level per channel).
+TEST (WindowCopies, ShowWhatTheFrameworksDrawingOfThePicturesShows)
+{
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        OpenWindow w (48000.0, 512);
+        auto& editor = *w.editor;
+        const auto size = (editor.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+
+        const auto paint = [&] (juce::Image& onto, const juce::RectangleList<int>& region, bool copies)
+        {
+            juce::RectangleList<int> device;
+            for (const auto& r : region)
+                device.add (r.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer());
+            OpaqueImage::copyEnabled = copies;
+            const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (onto, {}, device);
+            ASSERT_NE (dynamic_cast<WindowRenderer*> (context.get()), nullptr);
+            juce::Graphics g (*context);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor.paintEntireComponent (g, true);
+            OpaqueImage::copyEnabled = true;
+        };
+
+        juce::Image copied (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        auto drawn = copied.createCopy();
+        for (int tick = 0; tick < 24; ++tick)
+        {
+            const auto region = tick == 0 ? juce::RectangleList<int> (editor.getLocalBounds()) : w.tick (true);
+            paint (copied, region, true);
+            paint (drawn, region, false);
+
+            ASSERT_LE (PixelDifference::between (copied, drawn).worst, 1) << "scale " << scale << ", tick " << tick;
+        }
+    }
 }

@@ -1,9 +1,12 @@
-// An opaque picture copied straight into the renderer's image gives, to the bit, what the
-// framework's drawing of it gives; where it cannot (a transform that resamples, a clip that is not
-// rectangles, a context that is not the software renderer) it leaves the drawing to the framework.
+// An opaque picture copied straight into a window's pixels shows what the framework's drawing of it
+// shows; where the copy cannot stand for that drawing (a transform that resamples, a clip that is
+// not rectangles, a dimmed fill, a transparency layer, a context that is not a WindowRenderer) it
+// leaves the drawing to the framework.
 #include <gtest/gtest.h>
 
 #include "editor/controls/OpaqueImage.h"
+#include "editor/controls/WindowRenderer.h"
+#include "PixelDifference.h"
 
 #include <functional>
 
@@ -17,16 +20,6 @@ juce::Image noise (juce::Image::PixelFormat format, int w, int h, bool opaque, i
         for (int x = 0; x < w; ++x)
             image.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt() | (opaque ? 0xff000000u : 0u)));
     return image;
-}
-
-bool sameBits (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pb (b, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (pa.getLinePointer (y), pb.getLinePointer (y), (size_t) (a.getWidth() * pa.pixelStride)) != 0)
-            return false;
-    return true;
 }
 
 struct Case
@@ -47,14 +40,15 @@ const juce::RectangleList<int> twoRegions = []
 }();
 } // namespace
 
-TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
+TEST (OpaqueImage, CopyShowsTheFrameworksPictureOrLeavesItToTheFramework)
 {
     const auto none = [] (juce::Graphics&) {};
     const Case cases[] {
         { "at a whole offset", true, none, juce::AffineTransform::translation (7.0f, 3.0f) },
         { "an RGB picture", true, none, juce::AffineTransform::translation (7.0f, 3.0f), juce::Image::RGB },
         { "partly outside the image", true, none, juce::AffineTransform::translation (-9.0f, 40.0f) },
-        { "a tenth of a pixel past whole ones", true, none, juce::AffineTransform::translation (7.06f, 3.1f) },
+        { "a ten-thousandth of a pixel off whole ones", true, none, juce::AffineTransform::translation (7.0001f, 2.9999f) },
+        { "a tenth of a pixel past whole ones", false, none, juce::AffineTransform::translation (7.06f, 3.1f) },
         { "a tenth of a pixel short of whole ones", false, none, juce::AffineTransform::translation (7.0f, 2.95f) },
         { "through two dirty regions", true, [] (juce::Graphics& g) { g.reduceClipRegion (twoRegions); }, juce::AffineTransform::translation (2.0f, 1.0f) },
         { "through a clip with a hole", true, [] (juce::Graphics& g) { g.excludeClipRegion ({ 20, 10, 8, 8 }); }, {} },
@@ -62,12 +56,21 @@ TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
           juce::AffineTransform::translation (3.0f, 2.0f).scaled (0.5f) },
         { "under a scale of 1.5, in device pixels", true, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (1.5f)); },
           juce::AffineTransform::translation (3.0f, 6.0f).scaled (1.0f / 1.5f) },
-        { "in a transparency layer", true, [] (juce::Graphics& g) { g.beginTransparencyLayer (0.5f); }, juce::AffineTransform::translation (1.0f, 1.0f),
+        { "in a transparency layer", false, [] (juce::Graphics& g) { g.beginTransparencyLayer (0.5f); }, juce::AffineTransform::translation (1.0f, 1.0f),
           juce::Image::ARGB, true },
+        { "after a transparency layer", true, [] (juce::Graphics& g) { g.beginTransparencyLayer (0.5f); g.fillAll (juce::Colours::red); g.endTransparencyLayer(); },
+          juce::AffineTransform::translation (1.0f, 1.0f) },
+        { "through a clip set and restored", true, [] (juce::Graphics& g) { juce::Graphics::ScopedSaveState s (g); g.reduceClipRegion (5, 5, 3, 3); },
+          juce::AffineTransform::translation (4.0f, 2.0f) },
+        { "through a clip at a fractional scale", true, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (1.25f)); g.reduceClipRegion (1, 1, 21, 21); },
+          juce::AffineTransform::translation (3.0f, 6.0f).scaled (1.0f / 1.25f) },
+        { "through a clip at a fractional scale on whole pixels", true, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::scale (1.25f)); g.reduceClipRegion (4, 4, 20, 20); },
+          juce::AffineTransform::translation (3.0f, 6.0f).scaled (1.0f / 1.25f) },
         { "through an empty clip", true, [] (juce::Graphics& g) { g.reduceClipRegion (juce::Rectangle<int>()); }, {} },
         { "half a pixel across", false, none, juce::AffineTransform::translation (7.5f, 3.0f) },
         { "scaled", false, none, juce::AffineTransform::scale (1.5f) },
         { "through a round clip", false, [] (juce::Graphics& g) { juce::Path p; p.addEllipse (0, 0, 60, 50); g.reduceClipRegion (p); }, {} },
+        { "under a turn", false, [] (juce::Graphics& g) { g.addTransform (juce::AffineTransform::rotation (0.5f)); }, {} },
     };
 
     for (const auto& c : cases)
@@ -88,7 +91,8 @@ TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
         auto copied = ground.createCopy();
         bool tookCopy = false;
         {
-            juce::Graphics g (copied);
+            WindowRenderer renderer (copied);
+            juce::Graphics g (renderer);
             c.setUp (g);
             tookCopy = OpaqueImage::copy (g, picture, c.transform);
             if (! tookCopy)
@@ -98,16 +102,29 @@ TEST (OpaqueImage, CopyGivesTheFrameworksPixelsOrLeavesThemToIt)
         }
 
         EXPECT_EQ (tookCopy, c.copied) << c.what;
-        EXPECT_TRUE (sameBits (framework, copied)) << c.what;
+        EXPECT_LE (PixelDifference::between (framework, copied).worst, 1) << c.what;
     }
 }
 
-// Only the picture's opacity makes the copy exact: the framework blends, so a drawing with the
-// fill's opacity turned down is left to it.
-TEST (OpaqueImage, DimmedDrawingIsLeftToTheFramework)
+// Only the picture's opacity makes the copy stand for the framework's drawing, which blends: a
+// drawing with the fill's opacity turned down is left to it, and so is every drawing where the
+// context is not a WindowRenderer or the copy is switched off.
+TEST (OpaqueImage, DimmedOrForeignOrSwitchedOffDrawingIsLeftToTheFramework)
 {
+    const auto picture = noise (juce::Image::ARGB, 8, 8, true, 4);
     auto image = noise (juce::Image::ARGB, 20, 20, false, 3);
-    juce::Graphics g (image);
-    g.setOpacity (0.5f);
-    EXPECT_FALSE (OpaqueImage::copy (g, noise (juce::Image::ARGB, 8, 8, true, 4), {}));
+    {
+        WindowRenderer renderer (image);
+        juce::Graphics g (renderer);
+        g.setOpacity (0.5f);
+        EXPECT_FALSE (OpaqueImage::copy (g, picture, {})) << "dimmed";
+        g.setColour (juce::Colours::white);
+        EXPECT_TRUE (OpaqueImage::copy (g, picture, {})) << "a full colour again";
+
+        OpaqueImage::copyEnabled = false;
+        EXPECT_FALSE (OpaqueImage::copy (g, picture, {})) << "switched off";
+        OpaqueImage::copyEnabled = true;
+    }
+    juce::Graphics plain (image);
+    EXPECT_FALSE (OpaqueImage::copy (plain, picture, {})) << "the framework's own renderer";
 }

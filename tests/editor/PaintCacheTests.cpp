@@ -298,17 +298,34 @@ TEST_F (CachedWindow, PaintsTheSamePixelsAtEveryFractionalScaleAfterNewAudio)
     }
 }
 
-// Where the chart starts part-way into a device pixel, its plot's picture is copied to the window,
-// all but its last column, which the static layer leaves a little see-through: the window's
-// picture need not be copied there first. Where the canvas holds the chart, none of this applies.
-TEST_F (CachedWindow, AtScalesThatCutTheChartThePlotIsLeftToItsOwnPicture)
+// Where the chart starts part-way into a device pixel, its plot's picture is copied to the window
+// over the part of the plot the chart says it paints opaque, so the window's picture need not be
+// copied there first. That part must lie within the plot, cover most of it, and be painted opaque
+// in the window; where the canvas holds the chart, none of this applies.
+TEST_F (CachedWindow, AtScalesThatCutTheChartWhatItClaimsOpaqueIsPaintedOpaque)
 {
     const auto plot = editor.spectrumVisualizer.getPlotArea().toNearestInt();
-    for (const auto& [scale, columns] : { std::pair { 1.25f, plot.getWidth() - 1 }, { 1.75f, plot.getWidth() - 1 }, { 1.5f, 0 }, { 1.0f, 0 } })
+    const auto origin = editor.spectrumVisualizer.getPosition();
+    for (const auto& [scale, claimed] : { std::pair { 1.25f, true }, { 1.75f, true }, { 1.5f, false }, { 1.0f, false } })
     {
-        render (scale);
+        const auto image = render (scale);
         const auto area = editor.spectrumVisualizer.areaPaintedOpaque (scale);
-        EXPECT_EQ (area, columns > 0 ? plot.withWidth (columns) : juce::Rectangle<int>()) << "at " << scale;
+        if (! claimed)
+        {
+            EXPECT_TRUE (area.isEmpty()) << "at " << scale;
+            continue;
+        }
+
+        EXPECT_TRUE (plot.contains (area)) << "at " << scale;
+        EXPECT_GE (area.getWidth(), plot.getWidth() * 9 / 10) << "at " << scale;
+        EXPECT_EQ (area.getHeight(), plot.getHeight()) << "at " << scale;
+
+        const auto device = ((area + origin).toFloat() * scale).getSmallestIntegerContainer();
+        int seeThrough = 0;
+        for (int y = device.getY(); y < device.getBottom(); ++y)
+            for (int x = device.getX(); x < device.getRight(); ++x)
+                seeThrough += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+        EXPECT_EQ (seeThrough, 0) << "at " << scale;
     }
 
     // Until the picture is painted again, a change of what the static layer shows leaves nothing to the chart.
@@ -354,8 +371,8 @@ TEST_F (CachedWindow, PaintsTheSamePixelsThroughDirtyRegionsAtEveryScale)
                 auto partly = fresh.createCopy();
                 for (const auto& r : device)
                     partly.clear (r, juce::Colour (0xffff00ff));
-                juce::LowLevelGraphicsSoftwareRenderer context (partly, {}, device);
-                juce::Graphics g (context);
+                const auto context = juce::LookAndFeel::getDefaultLookAndFeel().createGraphicsContext (partly, {}, device);
+                juce::Graphics g (*context);
                 g.addTransform (juce::AffineTransform::scale (scale));
                 editor.paintEntireComponent (g, true);
                 return partly;

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "editor/controls/chart/PlotSpans.h"
+#include "editor/controls/chart/SpanPaint.h"
 
 // Blends rows from..to (inclusive) of one pixel column of an ARGB image with paint, each row by
 // the share of it covered, four rows at a time: sharesOf is given the top edges of four rows
@@ -31,7 +31,7 @@ inline Rows inside (const Rows& rowTops, float top, float bottom) noexcept
 }
 
 // The framework's blend of four pixels down a column (first, lineStride bytes apart), each with
-// its own colour and share, in its integer arithmetic (see PlotSpans::blendCovered), worked out at
+// its own colour and share, in its integer arithmetic (see SpanPaint::blendCovered), worked out at
 // once. Everything stays in registers: built from memory one lane at a time, a vector would wait
 // for the lanes' stores to land before it could be read.
 inline void blendFour (juce::uint8* first, int lineStride, const Pixels& colours, const Rows& shares) noexcept
@@ -77,7 +77,7 @@ inline void blendFour (juce::uint8* first, int lineStride, const Pixels& colours
 }
 
 template <typename SharesOf>
-void blend (const juce::Image::BitmapData& pixels, int column, int from, int to, const PlotSpans::Paint& paint, SharesOf&& sharesOf)
+void blend (const juce::Image::BitmapData& pixels, int column, int from, int to, const SpanPaint& paint, SharesOf&& sharesOf)
 {
     alignas (16) static constexpr float steps[4] { 0.0f, 1.0f, 2.0f, 3.0f };
     if (to < from)
@@ -115,7 +115,7 @@ void blend (const juce::Image::BitmapData& pixels, int column, int from, int to,
             alignas (16) float each[4];
             shares.store_aligned (each);
             for (int i = 0; row + i <= to; ++i)
-                PlotSpans::blendCovered (reinterpret_cast<juce::PixelARGB*> (line + i * pixels.lineStride), paint.at (column, row + i), each[i]);
+                SpanPaint::blendCovered (reinterpret_cast<juce::PixelARGB*> (line + i * pixels.lineStride), paint.at (column, row + i), each[i]);
         }
     }
 }

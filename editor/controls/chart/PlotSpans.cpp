@@ -16,40 +16,6 @@ PlotSpans::PlotSpans (const juce::Image::BitmapData& plotPixels)
     jassert (pixels.pixelFormat == juce::Image::ARGB);
 }
 
-// The framework's linear gradient: a lookup table of three entries per pixel of the gradient's
-// length, read at each pixel's corner (the transform moved by half a pixel) in fixed point.
-PlotSpans::Paint::Paint (const juce::FillType& fill, const juce::AffineTransform& toPixels, int width, int height)
-{
-    if (! fill.isGradient())
-    {
-        solid = fill.colour.getPixelARGB();
-        return;
-    }
-
-    const auto& gradient = *fill.gradient;
-    const auto t = toPixels.translated (-0.5f, -0.5f);
-
-    juce::HeapBlock<juce::PixelARGB> lookup;
-    const auto numEntries = gradient.createLookupTable (t, lookup) - 1;
-
-    auto p1 = gradient.point1, p2 = gradient.point2;
-    p1.applyTransform (t);
-    p2.applyTransform (t);
-
-    byRow = std::abs (p1.x - p2.x) < 0.001f;
-    byColumn = ! byRow;
-    jassert (byRow || std::abs (p1.y - p2.y) < 0.001f); // only gradients along an axis are drawn here
-
-    const auto length = byRow ? p2.y - p1.y : p2.x - p1.x;
-    const auto scale = juce::roundToInt ((double) ((juce::int64) numEntries << 12) / (double) length);
-    const auto start = juce::roundToInt ((byRow ? p1.y : p1.x) * (float) scale);
-
-    const auto count = byRow ? height : width;
-    table.resize ((size_t) juce::jmax (0, count));
-    for (int i = 0; i < count; ++i)
-        table[(size_t) i] = lookup[juce::jlimit (0, numEntries, (i * scale - start) >> 12)];
-}
-
 namespace
 {
 // One colour over a run of pixels, in the framework's arithmetic (juce::PixelARGB::blend): each
@@ -166,7 +132,7 @@ void PlotSpans::blendSettledRuns (int first, int last, const Paint& paint)
 void PlotSpans::blendPixel (int x, int row, float a, const Paint& paint) noexcept
 {
     if (a > 0.0f)
-        blendCovered (reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row)), paint.at (x, row), a);
+        SpanPaint::blendCovered (reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, row)), paint.at (x, row), a);
 }
 
 // Columns [x0, x1) of a row, all covered by the share a.
@@ -183,7 +149,7 @@ void PlotSpans::blendRow (int row, int x0, int x1, float a, const Paint& paint) 
     }
 
     // Blending a colour scaled by the coverage is the framework's blend at that coverage.
-    const auto level = coverageLevel (a);
+    const auto level = SpanPaint::coverageLevel (a);
     auto colour = paint.at (x0, row);
     if (level < 255)
         colour.multiplyAlpha (level);
@@ -447,7 +413,7 @@ void PlotSpans::fillBelow (const std::vector<juce::Point<float>>& trace, float r
         {
             auto* line = pixels.getPixelPointer (column, settled);
             for (int row = settled; row < pixels.height; ++row, line += pixels.lineStride)
-                blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), width);
+                SpanPaint::blendCovered (reinterpret_cast<juce::PixelARGB*> (line), paint.at (column, row), width);
         }
     }
 

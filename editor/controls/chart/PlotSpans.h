@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "editor/controls/chart/SpanPaint.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -18,58 +20,12 @@
 class PlotSpans
 {
 public:
-    // What a shape is filled with: one colour, or a linear gradient along either axis, set up as
-    // the framework sets one up under the same transform.
-    class Paint
-    {
-    public:
-        Paint (const juce::FillType& fill, const juce::AffineTransform& toPixels, int width, int height);
-
-        juce::PixelARGB at (int x, int y) const noexcept
-        {
-            return byRow ? table[(size_t) y] : (byColumn ? table[(size_t) x] : solid);
-        }
-        bool uniformAlongRows() const noexcept { return ! byColumn; }
-        bool uniformDownColumns() const noexcept { return ! byRow; }
-
-        // Where the colour changes from row to row: the colours of rows y to y + 3, next to each
-        // other, so they can be read at once; null elsewhere, or where they run past the table.
-        const juce::PixelARGB* fourRowsFrom (int y) const noexcept
-        {
-            return byRow && y >= 0 && (size_t) y + 4 <= table.size() ? table.data() + y : nullptr;
-        }
-
-    private:
-        juce::PixelARGB solid;
-        std::vector<juce::PixelARGB> table;
-        bool byRow = false, byColumn = false;
-    };
+    using Paint = SpanPaint;
 
     explicit PlotSpans (const juce::Image::BitmapData& plotPixels);
 
-    // A pixel covered by the share a (0 to 1), counted as the framework's edge tables count it:
-    // in 256 steps, with 255 and up blended whole.
-    static int coverageLevel (float a) noexcept
-    {
-        return a >= 1.0f ? 255 : juce::jmin (255, (int) (a * 256.0f + 0.001f));
-    }
-
-    static void blendCovered (juce::PixelARGB* pixel, juce::PixelARGB colour, float a) noexcept
-    {
-        blendAtLevel (pixel, colour, coverageLevel (a));
-    }
-
-    // The same for a share already counted as a level (0 to 255).
-    static void blendAtLevel (juce::PixelARGB* pixel, juce::PixelARGB colour, int level) noexcept
-    {
-        if (level >= 255)
-            pixel->blend (colour);
-        else if (level > 0)
-            pixel->blend (colour, (juce::uint32) level);
-    }
-
-    // blendCovered for four pixels down a column from first, lineStride bytes apart, each with
-    // its own colour and share, worked out at once: the same integer arithmetic, the same bits.
+    // SpanPaint::blendCovered for four pixels down a column from first, lineStride bytes apart,
+    // each with its own colour and share, worked out at once: the same integer arithmetic.
     static void blendFourCovered (juce::uint8* first, int lineStride, const juce::PixelARGB* colours, const float* shares) noexcept;
 
     // A rectangle, a rounded rectangle and a rounded rectangle's outline (thickness wide,

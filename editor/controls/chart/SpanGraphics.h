@@ -8,10 +8,13 @@
 #include <optional>
 #include <vector>
 
-// The part of juce::Graphics the chart's live layer draws with, drawing its shapes as PlotSpans
-// and TraceStroke bands straight into the plot's pixels of a picture in device pixels (the
-// control canvas, or the chart's own), and its text with the framework on the same picture.
-// Coordinates are the chart's; lines are level or upright, as the chart draws them.
+// The part of juce::Graphics the chart's live layer draws with, on a picture in device pixels (the
+// control canvas, or the chart's own), in the chart's coordinates. A narrow back end: rectangles,
+// level and upright lines, rounded rectangles and the traces' three shapes, filled with a colour or
+// a linear gradient along an axis at full opacity, are drawn as PlotSpans and TraceStroke bands
+// straight into the plot's pixels; every other call (text, paths, ellipses, lines at an angle,
+// radial and diagonal gradients, a gradient made translucent) is handed to the framework's own
+// graphics on the same picture, clipped to the plot and under the same transform.
 class SpanGraphics
 {
 public:
@@ -21,13 +24,20 @@ public:
 
     void setColour (juce::Colour);
     void setGradientFill (const juce::ColourGradient&);
+    void setOpacity (float); // as the framework's: a colour's alpha becomes it, a gradient is dimmed by it
     void setFont (const juce::Font&);
 
     void fillRect (juce::Rectangle<float>);
     void drawLine (float x1, float y1, float x2, float y2, float thickness);
     void fillRoundedRectangle (juce::Rectangle<float>, float cornerSize);
     void drawRoundedRectangle (juce::Rectangle<float>, float cornerSize, float thickness);
+
+    // Always the framework's.
     void drawText (const juce::String&, juce::Rectangle<float>, juce::Justification);
+    void fillEllipse (juce::Rectangle<float>);
+    void drawEllipse (juce::Rectangle<float>, float thickness);
+    void fillPath (const juce::Path&, const juce::AffineTransform& = {});
+    void strokePath (const juce::Path&, const juce::PathStrokeType&, const juce::AffineTransform& = {});
 
     // A trace (a path of lines, left to right) in the picture's device pixels: turned once for
     // everything drawn along it.
@@ -44,9 +54,19 @@ public:
     void fillUnderChord (const std::vector<juce::Point<float>>& chain, juce::Point<float> chordEnd);
     void strokeTrace (const Trace& trace, float width);
 
+    // How many calls were handed to the framework (for tests).
+    int framework() const noexcept { return handedOver; }
+
 private:
-    // The current fill set up for the pixels, built once per fill: the overlay's runs share one gradient.
-    const PlotSpans::Paint& paint();
+    // The current fill set up for the pixels, built once per fill (the overlay's runs share one
+    // gradient); null where the spans cannot draw it.
+    const PlotSpans::Paint* paint();
+
+    // The framework's graphics on the picture with the current fill and font, made on first use:
+    // most frames need none.
+    juce::Graphics& onFramework();
+    // A path in the picture's pixels, filled or stroked by the framework.
+    void fillPixelPath (const juce::Path&);
 
     juce::Image& image;
     const juce::Rectangle<int> area;
@@ -57,8 +77,9 @@ private:
     TraceStroke& strokes;
 
     juce::FillType fill;
-    std::optional<PlotSpans::Paint> currentPaint;
+    std::optional<std::optional<PlotSpans::Paint>> currentPaint; // outer: worked out; inner: drawable
     juce::Font font;
-    std::optional<juce::Graphics> text;
+    std::optional<juce::Graphics> fallback;
+    int handedOver = 0;
     std::vector<juce::Point<float>> points;
 };

@@ -2,6 +2,7 @@
 
 #include "editor/controls/AppFonts.h"
 #include "editor/controls/OpaqueImage.h"
+#include "editor/controls/chart/ChartStyle.h"
 #include "editor/controls/chart/SpanGraphics.h"
 #include "processor/SpectrumFifo.h"
 
@@ -161,7 +162,8 @@ void SpectrumVisualizer::updateFromFifos()
     // settles into the same picture, which is not painted again. The rest shows inputs the timer
     // sets without a repaint (theme, impact, colouration state): it is repainted too whenever they
     // changed since the last whole repaint asked for here.
-    fingerprintPlot (newPlotFingerprint);
+    gatherLiveInputs (liveInputs);
+    fingerprint (liveInputs, newPlotFingerprint);
     const bool plotChanged = newPlotFingerprint != plotFingerprint;
     std::swap (plotFingerprint, newPlotFingerprint);
 
@@ -204,34 +206,70 @@ const SpectrumVisualizer::ColumnBins& SpectrumVisualizer::columnBins (int numCol
     return c;
 }
 
-void SpectrumVisualizer::fingerprintPlot (std::vector<juce::int64>& out) const
+void SpectrumVisualizer::columnLevels (const std::vector<float>& spectrum, int numColumns, std::vector<float>& out) const
 {
+    if (numColumns <= 0 || spectrum.size() < (size_t) numBins)
+    {
+        out.clear();
+        return;
+    }
+
+    out.resize ((size_t) numColumns);
+    for (int i = 0; i < numColumns; ++i)
+        out[(size_t) i] = levelAtColumn (spectrum, i, numColumns);
+}
+
+void SpectrumVisualizer::gatherLiveInputs (LiveInputs& in) const
+{
+    in.enabled = chartEnabled;
+    in.theme = ChartStyle::themeIndexFor (styleValue);
+    in.harmonicsActive = harmonicsActive;
+    in.colorDrive = colorDriveValue;
+    in.colorImpact = colorImpactValue;
+    in.bandLowHz = bandLowHz;
+    in.bandHighHz = bandHighHz;
+    in.plot = getPlotArea();
+    in.traceTolerancePx = traceTolerancePx;
+    std::copy (std::begin (barLevel), std::end (barLevel), in.barLevel.begin());
+    std::copy (std::begin (barPeak), std::end (barPeak), in.barPeak.begin());
+
+    const auto n = (int) in.plot.getWidth();
+    columnLevels (smoothInputDb, n, in.inputColumns);
+    columnLevels (smoothOutputDb, n, in.outputColumns);
+}
+
+void SpectrumVisualizer::fingerprint (const LiveInputs& in, std::vector<juce::int64>& out)
+{
+    // Every field is named here: one added to LiveInputs and left out does not compile.
+    const auto& [enabled, theme, harmonics, drive, impact, lowHz, highHz, plot, tolerance,
+                 levels, peaks, inputColumns, outputColumns] = in;
+
     out.clear();
 
     // Levels as fractions of the plot's height, in steps of 1/65536.
     const auto step = [] (float unit) { return (juce::int64) std::llround (unit * 65536.0f); };
     const auto bits = [] (float v) { juce::int64 b = 0; std::memcpy (&b, &v, sizeof (v)); return b; };
 
-    out.push_back (chartEnabled ? 1 : 0);
-    out.push_back (harmonicsActive ? 1 : 0);
-    out.push_back ((juce::int64) themeFor (styleValue).accent.getARGB());
-    for (auto v : { colorDriveValue, colorImpactValue, bandLowHz, bandHighHz })
+    out.push_back (enabled ? 1 : 0);
+    out.push_back (theme);
+    out.push_back (harmonics ? 1 : 0);
+    for (auto v : { drive, impact, lowHz, highHz, plot.getX(), plot.getY(), plot.getWidth(), plot.getHeight(), tolerance })
         out.push_back (bits (v));
 
-    for (int i = 0; i < numBands; ++i)
+    for (size_t i = 0; i < levels.size(); ++i)
     {
-        out.push_back (step (juce::jlimit (0.0f, 1.0f, barLevel[i] / barMax)));
-        out.push_back (step (juce::jlimit (0.0f, 1.0f, barPeak[i] / barMax)));
+        out.push_back (step (juce::jlimit (0.0f, 1.0f, levels[i] / barMax)));
+        out.push_back (step (juce::jlimit (0.0f, 1.0f, peaks[i] / barMax)));
+        out.push_back (std::llround (peaks[i] * 10.0f));
     }
 
-    const auto n = (int) getPlotArea().getWidth();
-    if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
-        return;
-
-    for (int i = 0; i < n; ++i)
+    // A column's overlay coverage rides on its input level's steps.
+    const auto n = juce::jmin (inputColumns.size(), outputColumns.size());
+    out.push_back ((juce::int64) inputColumns.size());
+    out.push_back ((juce::int64) outputColumns.size());
+    for (size_t i = 0; i < n; ++i)
     {
-        const auto dIn = levelAtColumn (smoothInputDb, i, n);
-        const auto dOut = levelAtColumn (smoothOutputDb, i, n);
+        const auto dIn = inputColumns[i], dOut = outputColumns[i];
         out.push_back (step (levelToUnit (dIn)) * 4 + (overlayCovers (dIn, dOut) ? 1 : 0));
         out.push_back (step (levelToUnit (dOut)));
     }
@@ -365,9 +403,14 @@ juce::Rectangle<float> SpectrumVisualizer::getPlotArea() const noexcept
 
 float SpectrumVisualizer::frequencyToX (float hz) const noexcept
 {
+    return xAt (hz, getPlotArea());
+}
+
+float SpectrumVisualizer::xAt (float hz, juce::Rectangle<float> plot) noexcept
+{
     // Written so that NaN lands on the left edge rather than poisoning the geometry.
     const auto position = hz >= minHz ? std::log10 (juce::jmin (hz, maxHz) / minHz) / 3.0f : 0.0f;
-    return plotLeft + getPlotArea().getWidth() * position;
+    return plotLeft + plot.getWidth() * position;
 }
 
 float SpectrumVisualizer::xToFrequency (float x) const noexcept
@@ -390,10 +433,17 @@ float SpectrumVisualizer::levelAtColumn (const std::vector<float>& spectrum, int
 juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spectrum,
                                                   juce::Rectangle<float> area) const
 {
+    std::vector<float> levels;
+    columnLevels (spectrum, (int) area.getWidth(), levels);
+    return pathThrough (levels, area, traceTolerancePx);
+}
+
+juce::Path SpectrumVisualizer::pathThrough (const std::vector<float>& levels, juce::Rectangle<float> area, float tolerancePx)
+{
     juce::Path path;
     path.preallocateSpace (3 * juce::jmax (0, (int) area.getWidth()) + 3);
     bool first = true;
-    traceSpectrum (spectrum, area, [&] (float x, float y)
+    traceColumns (levels, area, tolerancePx, [&] (float x, float y)
     {
         if (std::exchange (first, false))
             path.startNewSubPath (x, y);
@@ -403,37 +453,34 @@ juce::Path SpectrumVisualizer::buildSpectrumPath (const std::vector<float>& spec
     return path;
 }
 
-juce::Path SpectrumVisualizer::traceFor (juce::Graphics&, const std::vector<float>& spectrum, juce::Rectangle<float> area) const
+juce::Path SpectrumVisualizer::traceFor (juce::Graphics&, const std::vector<float>& levels, const LiveInputs& in)
 {
-    return buildSpectrumPath (spectrum, area);
+    return pathThrough (levels, in.plot, in.traceTolerancePx);
 }
 
-SpanGraphics::Trace SpectrumVisualizer::traceFor (SpanGraphics& g, const std::vector<float>& spectrum, juce::Rectangle<float> area) const
+SpanGraphics::Trace SpectrumVisualizer::traceFor (SpanGraphics& g, const std::vector<float>& levels, const LiveInputs& in)
 {
     SpanGraphics::Trace trace;
-    trace.points.reserve ((size_t) juce::jmax (0, (int) area.getWidth()));
-    traceSpectrum (spectrum, area, [&] (float x, float y) { trace.points.push_back (g.toPixels ({ x, y })); });
+    trace.points.reserve ((size_t) juce::jmax (0, (int) in.plot.getWidth()));
+    traceColumns (levels, in.plot, in.traceTolerancePx, [&] (float x, float y) { trace.points.push_back (g.toPixels ({ x, y })); });
     return trace;
 }
 
 template <typename AddPoint>
-void SpectrumVisualizer::traceSpectrum (const std::vector<float>& spectrum, juce::Rectangle<float> area, AddPoint&& addPoint) const
+void SpectrumVisualizer::traceColumns (const std::vector<float>& levels, juce::Rectangle<float> area, float tolerancePx,
+                                       AddPoint&& addPoint)
 {
     const auto n = (int) area.getWidth();
-    if (n < 3 || spectrum.size() < (size_t) numBins)
+    if (n < 3 || levels.size() < (size_t) n)
         return;
 
     const auto x0 = area.getX();
-    const auto yAt = [&] (int i)
-    {
-        const auto d = levelAtColumn (spectrum, i, n);
-        return area.getBottom() - levelToUnit (d) * area.getHeight();
-    };
+    const auto yAt = [&] (int i) { return area.getBottom() - levelToUnit (levels[(size_t) i]) * area.getHeight(); };
 
     // From each point kept, the segment is stretched column by column for as long as its slope
     // stays inside every skipped column's window of +-tolerance; the slope windows narrow as
     // they go, so this is one pass.
-    const auto tolerance = juce::jmax (0.0f, traceTolerancePx);
+    const auto tolerance = juce::jmax (0.0f, tolerancePx);
     auto anchor = 0;
     auto anchorY = yAt (0);
     addPoint (x0, anchorY);
@@ -473,9 +520,19 @@ void SpectrumVisualizer::traceSpectrum (const std::vector<float>& spectrum, juce
 
 std::vector<SpectrumVisualizer::OverlayRun> SpectrumVisualizer::colorOverlayRuns (juce::Rectangle<float> area) const
 {
+    std::vector<float> input, output;
+    columnLevels (smoothInputDb, (int) area.getWidth(), input);
+    columnLevels (smoothOutputDb, (int) area.getWidth(), output);
+    return overlayRuns (input, output, area);
+}
+
+std::vector<SpectrumVisualizer::OverlayRun> SpectrumVisualizer::overlayRuns (const std::vector<float>& input,
+                                                                             const std::vector<float>& output,
+                                                                             juce::Rectangle<float> area)
+{
     std::vector<OverlayRun> runs;
     const auto n = (int) area.getWidth();
-    if (n <= 0 || smoothInputDb.size() < (size_t) numBins || smoothOutputDb.size() < (size_t) numBins)
+    if (n <= 0 || input.size() < (size_t) n || output.size() < (size_t) n)
         return runs;
 
     auto levelToY = [&area] (float d) { return area.getBottom() - levelToUnit (d) * area.getHeight(); };
@@ -483,8 +540,8 @@ std::vector<SpectrumVisualizer::OverlayRun> SpectrumVisualizer::colorOverlayRuns
     bool inRun = false;
     for (int i = 0; i < n; ++i)
     {
-        const auto dIn = levelAtColumn (smoothInputDb, i, n);
-        const auto dOut = levelAtColumn (smoothOutputDb, i, n);
+        const auto dIn = input[(size_t) i];
+        const auto dOut = output[(size_t) i];
         const auto x = area.getX() + (float) i;
         const auto yIn = levelToY (dIn);
 
@@ -552,20 +609,6 @@ juce::String SpectrumVisualizer::formatChartFrequency (float hz)
     return juce::String (text.str());
 }
 
-SpectrumVisualizer::Theme SpectrumVisualizer::themeFor (float style) noexcept
-{
-    if (style > 1.5f)
-        return { "TUBE | TRIODE", juce::Colour (0xffff3d00), juce::Colour (0xffb71c1c), juce::Colour (0xffff5252),
-                 juce::Colour (0xffff3d00), juce::Colour (0x0ad500f9) };
-
-    if (style > 0.5f)
-        return { "OPTO | 2ND SHEEN", juce::Colour (0xffffab00), juce::Colour (0xffff6f00), juce::Colour (0xffffb74d),
-                 juce::Colour (0xffffd54f), juce::Colour (0x0aff6f00) };
-
-    return { "FET | FAST ODD", juce::Colour (0xff00e5ff), juce::Colour (0xff0088cc), juce::Colour (0xff00d2ff),
-             juce::Colour (0xff00e5ff), juce::Colour (0x0aff3d00) };
-}
-
 //==============================================================================
 // Painting
 
@@ -589,19 +632,20 @@ void SpectrumVisualizer::setCanvas (ControlCanvas* parentCanvas)
 
 SpectrumVisualizer::StaticLayerKey SpectrumVisualizer::staticLayerKey() const noexcept
 {
-    return { chartEnabled, themeFor (styleValue).accent.getARGB(), bandLowHz, bandHighHz, harmonicsActive,
+    return { chartEnabled, ChartStyle::themeFor (styleValue).accent.getARGB(), bandLowHz, bandHighHz, harmonicsActive,
              std::llround (colorImpactValue) };
 }
 
-bool SpectrumVisualizer::isBandEmphasised (int band) const noexcept
+bool SpectrumVisualizer::isBandEmphasised (int band, float lowHz, float highHz) noexcept
 {
     const auto fc = isoCenters[(size_t) band];
-    return bandLowHz * 0.85f <= fc && fc <= bandHighHz * 1.15f;
+    return lowHz * 0.85f <= fc && fc <= highHz * 1.15f;
 }
 
 void SpectrumVisualizer::paint (juce::Graphics& g)
 {
-    const auto theme = themeFor (styleValue);
+    gatherLiveInputs (liveInputs);
+    const auto theme = ChartStyle::themeFor (styleValue);
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto plot = plotOnWholeDevicePixels (scale);
 
@@ -625,8 +669,8 @@ void SpectrumVisualizer::paint (juce::Graphics& g)
     // in the one copy the picture takes anyway.
     if (plot.has_value() && canvas != nullptr
         && canvas->drawWithLive (g, *this, canvasPicture, paintStatic, *plot,
-                                 [this, &theme, scale] (juce::Image& image, juce::Rectangle<int> deviceArea)
-                                 { paintLiveOnto (image, deviceArea, theme, scale); }))
+                                 [this, scale] (juce::Image& image, juce::Rectangle<int> deviceArea)
+                                 { paintLiveOnto (image, deviceArea, scale); }))
         return;
 
     if ((canvas != nullptr && canvas->draw (g, *this, canvasPicture, paintStatic))
@@ -693,11 +737,11 @@ bool SpectrumVisualizer::plotGroundKept (float scale, juce::Rectangle<int> devic
 // The live layer over the static one on a picture in the window's device pixels: the chart's
 // place on the canvas, or a picture of the chart's own where there is no canvas. The window's
 // transform is used on both, so both give the same pixels.
-void SpectrumVisualizer::paintLiveOnto (juce::Image& image, juce::Rectangle<int> deviceArea, const Theme& theme, float scale) const
+void SpectrumVisualizer::paintLiveOnto (juce::Image& image, juce::Rectangle<int> deviceArea, float scale) const
 {
     const auto toDevice = juce::AffineTransform::translation (positionInWindow().toFloat()).scaled (scale);
     SpanGraphics spans (image, deviceArea, toDevice, scale, traceStrokes);
-    paintLive (spans, theme);
+    paintLive (spans, liveInputs);
 }
 
 // The static layer around the plot straight into the window, and the plot from its picture.
@@ -766,7 +810,7 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
             plotGround.shows = plotGroundFor (scale, deviceArea);
         }
     }
-    paintLiveOnto (plotPicture, deviceArea, theme, scale);
+    paintLiveOnto (plotPicture, deviceArea, scale);
 
     // Whatever the live layer blends over an opaque pixel leaves it opaque, so the columns the
     // static layer left opaque can be copied to the window; the rest are blended over it.
@@ -797,12 +841,13 @@ void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int
         const auto h = (float) getHeight();
         const juce::Rectangle<float> bounds (0.0f, 0.0f, w, h);
 
-        g.setColour (juce::Colour (0x60000000));
-        g.fillRoundedRectangle (bounds.translated (0.0f, 1.5f), 6.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0d13), 0.0f, 0.0f, juce::Colour (0xff05070a), 0.0f, h, false));
-        g.fillRoundedRectangle (bounds, 6.0f);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff333d4d), 0.0f, 0.0f, juce::Colour (0xff0d1015), w, h, false));
-        g.drawRoundedRectangle (bounds, 6.0f, 1.2f);
+        const auto& style = ChartStyle::grid;
+        g.setColour (style.shadow);
+        g.fillRoundedRectangle (bounds.translated (0.0f, style.shadowDrop), style.corner);
+        g.setGradientFill (juce::ColourGradient (style.fillTop, 0.0f, 0.0f, style.fillBottom, 0.0f, h, false));
+        g.fillRoundedRectangle (bounds, style.corner);
+        g.setGradientFill (juce::ColourGradient (style.borderTop, 0.0f, 0.0f, style.borderBottom, w, h, false));
+        g.drawRoundedRectangle (bounds, style.corner, style.borderWidth);
     }
 
     if (chartEnabled)
@@ -816,7 +861,7 @@ void SpectrumVisualizer::paintLayers (juce::Graphics& g, const Theme& theme, int
             if (fixed)
                 paintBandSlots (g);
             if (live)
-                paintLive (g, theme);
+                paintLive (g, liveInputs);
         }
 
         // The boxes may reach beyond the plot, so they are drawn after the clip ends.
@@ -838,8 +883,9 @@ void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Th
     const auto plotWidth = plot.getWidth(), plotHeight = plot.getHeight();
     const auto yb = plot.getBottom(), xr = plot.getRight();
 
-    g.setFont (AppFonts::bold (8.5f));
-    g.setColour (juce::Colour (0xff70819c));
+    const auto& style = ChartStyle::grid;
+    g.setFont (AppFonts::bold (style.unitFont));
+    g.setColour (style.unitText);
     g.drawText ("dBFS", juce::Rectangle<float> (2.0f, 51.0f, 30.0f, 13.0f), juce::Justification::right);
 
     for (auto level : dbfsGridLevels)
@@ -847,17 +893,17 @@ void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Th
         const auto y = yb - ((float) level - levelFloorDb) / levelSpanDb * plotHeight;
         const bool isZero = level == 0;
 
-        g.setColour (juce::Colour (isZero ? 0x35ff5252u : 0x14485c7eu));
+        g.setColour (isZero ? style.zeroLine : style.levelLine);
         g.drawHorizontalLine ((int) y, plotLeft, xr);
-        g.setColour (juce::Colour (isZero ? 0x80ff5252u : 0x35485c7eu));
-        g.drawLine (32.0f, y, plotLeft, y, 1.0f);
-        g.setFont (AppFonts::regular (9.0f));
-        g.setColour (juce::Colour (isZero ? 0xffff5252u : 0xff64748bu));
+        g.setColour (isZero ? style.zeroTick : style.levelTick);
+        g.drawLine (32.0f, y, plotLeft, y, style.tickWidth);
+        g.setFont (AppFonts::regular (style.levelFont));
+        g.setColour (isZero ? style.zeroText : style.levelText);
         g.drawText (juce::String (level), juce::Rectangle<float> (2.0f, truncated (y - 7.0f), 30.0f, 14.0f),
                     juce::Justification::right);
     }
 
-    g.setFont (AppFonts::bold (9.0f));
+    g.setFont (AppFonts::bold (style.harmonicUnitFont));
     g.setColour (theme.accent);
     g.drawText ("+dB", juce::Rectangle<float> (truncated (xr + 4.0f), 51.0f, 32.0f, 13.0f), juce::Justification::left);
 
@@ -865,25 +911,25 @@ void SpectrumVisualizer::paintLevelAndFrequencyGrid (juce::Graphics& g, const Th
     {
         const auto y = yb - (float) value / barMax * plotHeight;
 
-        g.setColour (theme.accent.withAlpha ((juce::uint8) 0xbf));
-        g.drawLine (xr, y, xr + 4.0f, y, 1.0f);
-        g.setColour (theme.accent.withAlpha ((juce::uint8) 0x1a));
+        g.setColour (theme.accent.withAlpha (style.harmonicTickAlpha));
+        g.drawLine (xr, y, xr + 4.0f, y, style.tickWidth);
+        g.setColour (theme.accent.withAlpha (style.harmonicLineAlpha));
         g.drawHorizontalLine ((int) y, xr - 50.0f, xr);
-        g.setFont (AppFonts::bold (8.5f));
-        g.setColour (theme.accent.withAlpha ((juce::uint8) 0xd9));
+        g.setFont (AppFonts::bold (style.harmonicFont));
+        g.setColour (theme.accent.withAlpha (style.harmonicTextAlpha));
         g.drawText (value == 0 ? juce::String ("0") : "+" + juce::String (value),
                     juce::Rectangle<float> (truncated (xr + 6.0f), truncated (y - 7.0f), 26.0f, 14.0f),
                     juce::Justification::left);
     }
 
-    g.setFont (AppFonts::bold (10.0f));
+    g.setFont (AppFonts::bold (style.frequencyFont));
     for (const auto& label : frequencyGridLabels)
     {
         const auto x = plotLeft + plotWidth * std::log10 (label.hz / minHz) / 3.0f;
 
-        g.setColour (juce::Colour (0x18485c7e));
+        g.setColour (style.frequencyLine);
         g.drawVerticalLine ((int) x, plotTop, yb);
-        g.setColour (juce::Colour (0xff576785));
+        g.setColour (style.frequencyText);
         g.drawText (label.text, juce::Rectangle<float> (truncated (x - 18.0f), truncated (yb + 3.0f), 36.0f, 14.0f),
                     juce::Justification::centred);
     }
@@ -893,84 +939,89 @@ void SpectrumVisualizer::paintBandSlots (juce::Graphics& g) const
 {
     const auto plot = getPlotArea();
 
+    const auto& style = ChartStyle::bars;
     for (int i = 0; i < numBands; ++i)
     {
-        const auto m = isBandEmphasised (i) ? 1.0f : 0.22f;
-        const auto [xa, xb, bw] = barColumns (i);
+        const auto m = isBandEmphasised (i, bandLowHz, bandHighHz) ? 1.0f : style.dimmed;
+        const auto [xa, xb, bw] = barColumns (i, plot);
         juce::ignoreUnused (xb);
 
         const juce::Rectangle<float> slot (xa, plotTop, bw, plot.getHeight());
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) juce::roundToInt (8.0f * m)));
-        g.fillRoundedRectangle (slot, 1.5f);
-        g.setColour (juce::Colour (0xff384c66).withAlpha ((juce::uint8) juce::roundToInt (12.0f * m)));
-        g.drawRoundedRectangle (slot, 1.5f, 0.6f);
+        g.setColour (style.peak.withAlpha ((juce::uint8) juce::roundToInt (style.slotAlpha * m)));
+        g.fillRoundedRectangle (slot, style.corner);
+        g.setColour (style.slotOutline.withAlpha ((juce::uint8) juce::roundToInt (style.slotOutlineAlpha * m)));
+        g.drawRoundedRectangle (slot, style.corner, style.outlineWidth);
     }
 }
 
-SpectrumVisualizer::BarColumns SpectrumVisualizer::barColumns (int band) const noexcept
+SpectrumVisualizer::BarColumns SpectrumVisualizer::barColumns (int band, juce::Rectangle<float> plot) noexcept
 {
     const auto fc = isoCenters[(size_t) band];
-    const auto xa = frequencyToX (fc / bandEdgeFactor) + 1.2f;
-    const auto xb = frequencyToX (fc * bandEdgeFactor) - 1.2f;
+    const auto xa = xAt (fc / bandEdgeFactor, plot) + 1.2f;
+    const auto xb = xAt (fc * bandEdgeFactor, plot) - 1.2f;
     return { xa, xb, juce::jmax (xb - xa, 2.5f) };
 }
 
 // Drawn the same way by the framework's graphics and as spans (the template stands for either).
 template <typename Canvas>
-void SpectrumVisualizer::paintLive (Canvas& g, const Theme& theme) const
+void SpectrumVisualizer::paintLive (Canvas& g, const LiveInputs& in)
 {
-    paintBars (g, theme);
-    paintSpectra (g, theme);
-    paintBandLimits (g);
+    paintBars (g, in);
+    paintSpectra (g, in);
+    paintBandLimits (g, in);
 }
 
 template <typename Canvas>
-void SpectrumVisualizer::paintBars (Canvas& g, const Theme& theme) const
+void SpectrumVisualizer::paintBars (Canvas& g, const LiveInputs& in)
 {
-    const auto plot = getPlotArea();
+    const auto& theme = ChartStyle::themes[(size_t) in.theme];
+    const auto plot = in.plot;
     const auto plotHeight = plot.getHeight();
     const auto yb = plot.getBottom();
 
     // Impact emphasis: quiet colouration draws the bars faint.
-    const auto a = juce::jlimit (0.25f, 1.0f, 0.85f * juce::jlimit (0.15f, 2.0f, colorImpactValue / 100.0f));
+    const auto a = juce::jlimit (0.25f, 1.0f, 0.85f * juce::jlimit (0.15f, 2.0f, in.colorImpact / 100.0f));
 
+    const auto& style = ChartStyle::bars;
+    const auto& barLevel = in.barLevel;
+    const auto& barPeak = in.barPeak;
     for (int i = 0; i < numBands; ++i)
     {
-        const auto m = isBandEmphasised (i) ? 1.0f : 0.22f;
-        const auto [xa, xb, bw] = barColumns (i);
+        const auto m = isBandEmphasised (i, in.bandLowHz, in.bandHighHz) ? 1.0f : style.dimmed;
+        const auto [xa, xb, bw] = barColumns (i, plot);
 
-        const auto barHeight = juce::jlimit (0.0f, 1.0f, barLevel[i] / barMax) * plotHeight;
+        const auto barHeight = juce::jlimit (0.0f, 1.0f, barLevel[(size_t) i] / barMax) * plotHeight;
         if (barHeight >= 1.0f)
         {
             const auto yT = yb - barHeight;
             const juce::Rectangle<float> bar (xa, yT, bw, barHeight);
 
-            g.setGradientFill (juce::ColourGradient (theme.accent.withAlpha (0.46f * a * m), xa, yT,
-                                                     theme.barBase.withAlpha (0.03f * m), xa, yb, false));
-            g.fillRoundedRectangle (bar, 1.5f);
-            g.setColour (theme.accent.withAlpha (0.8f * a * m));
-            g.drawLine (xa + 0.5f, yT, xb - 0.5f, yT, 1.2f);
-            g.setColour (theme.accent.withAlpha (0.28f * a * m));
-            g.drawRoundedRectangle (bar, 1.5f, 0.6f);
+            g.setGradientFill (juce::ColourGradient (theme.accent.withAlpha (style.fillTopAlpha * a * m), xa, yT,
+                                                     theme.barBase.withAlpha (style.fillBottomAlpha * m), xa, yb, false));
+            g.fillRoundedRectangle (bar, style.corner);
+            g.setColour (theme.accent.withAlpha (style.topAlpha * a * m));
+            g.drawLine (xa + 0.5f, yT, xb - 0.5f, yT, style.topWidth);
+            g.setColour (theme.accent.withAlpha (style.outlineAlpha * a * m));
+            g.drawRoundedRectangle (bar, style.corner, style.outlineWidth);
         }
 
-        const auto peak = barPeak[i];
+        const auto peak = barPeak[(size_t) i];
         const auto yP = yb - juce::jlimit (0.0f, 1.0f, peak / barMax) * plotHeight;
         if (peak / barMax > 0.02f)
         {
-            g.setColour (juce::Colours::white.withAlpha (0.92f * a * m));
-            g.drawLine (xa + 0.5f, yP, xb - 0.5f, yP, 1.4f);
-            g.setColour (theme.accent.withAlpha (0.45f * a * m));
-            g.drawLine (xa, yP, xb, yP, 2.5f);
+            g.setColour (style.peak.withAlpha (style.peakAlpha * a * m));
+            g.drawLine (xa + 0.5f, yP, xb - 0.5f, yP, style.peakWidth);
+            g.setColour (theme.accent.withAlpha (style.peakGlowAlpha * a * m));
+            g.drawLine (xa, yP, xb, yP, style.peakGlowWidth);
         }
 
         // Only local maxima of the held peaks are labelled, so neighbouring labels don't pile up.
         const bool isLocalMaximum = i == 0 || i == numBands - 1
-                                    || (peak >= barPeak[i - 1] && peak >= barPeak[i + 1]);
+                                    || (peak >= barPeak[(size_t) i - 1] && peak >= barPeak[(size_t) i + 1]);
         if (peak >= 1.5f && isLocalMaximum)
         {
-            g.setFont (AppFonts::bold (7.5f));
-            g.setColour (theme.accent.withAlpha (0.95f * m));
+            g.setFont (AppFonts::bold (style.labelFont));
+            g.setColour (theme.accent.withAlpha (style.labelAlpha * m));
             g.drawText ("+" + juce::String (peak, 1),
                         juce::Rectangle<float> (truncated (xa - 8.0f), truncated (juce::jmax (yP - 11.0f, 67.0f)),
                                                 truncated (bw + 16.0f), 10.0f),
@@ -980,20 +1031,22 @@ void SpectrumVisualizer::paintBars (Canvas& g, const Theme& theme) const
 }
 
 template <typename Canvas>
-void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
+void SpectrumVisualizer::paintSpectra (Canvas& g, const LiveInputs& in)
 {
-    const auto plot = getPlotArea();
+    const auto& theme = ChartStyle::themes[(size_t) in.theme];
+    const auto plot = in.plot;
     const auto yb = plot.getBottom(), xr = plot.getRight();
 
-    const auto input = traceFor (g, smoothInputDb, plot);
-    const auto output = traceFor (g, smoothOutputDb, plot);
+    const auto input = traceFor (g, in.inputColumns, in);
+    const auto output = traceFor (g, in.outputColumns, in);
 
-    if (harmonicsActive && colorDriveValue > 0.5f)
+    if (in.harmonicsActive && in.colorDrive > 0.5f)
     {
-        const auto runs = colorOverlayRuns (plot);
+        const auto runs = overlayRuns (in.inputColumns, in.outputColumns, plot);
         if (! runs.empty())
         {
-            const auto alpha = juce::jlimit (0.15f, 0.45f, 0.5f * (colorDriveValue / 100.0f) * (colorImpactValue / 100.0f));
+            const auto alpha = juce::jlimit (ChartStyle::overlayMinAlpha, ChartStyle::overlayMaxAlpha,
+                                             0.5f * (in.colorDrive / 100.0f) * (in.colorImpact / 100.0f));
             g.setGradientFill (juce::ColourGradient (theme.overlayTop.withAlpha (alpha), plotLeft, plotTop,
                                                      theme.overlayBottom, plotLeft, yb, false));
             fillOverlay (g, runs);
@@ -1002,81 +1055,76 @@ void SpectrumVisualizer::paintSpectra (Canvas& g, const Theme& theme) const
 
     if (! isEmpty (input))
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x32647896), plotLeft, plotTop,
-                                                 juce::Colour (0x04111824), plotLeft, yb, false));
+        const auto& dry = ChartStyle::dry;
+        g.setGradientFill (juce::ColourGradient (dry.fillTop, plotLeft, plotTop, dry.fillBottom, plotLeft, yb, false));
         fillBelowTrace (g, input, plotLeft, xr, yb);
-        g.setColour (juce::Colour (0xcc8fa0b5));
-        strokeTrace (g, input, 1.3f);
+        g.setColour (dry.colour.withAlpha (dry.lineAlpha));
+        strokeTrace (g, input, dry.width);
     }
 
     if (! isEmpty (output))
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x28ff6d00), plotLeft, plotTop,
-                                                 juce::Colour (0x02ff6d00), plotLeft, yb, false));
+        const auto& out = ChartStyle::output;
+        g.setGradientFill (juce::ColourGradient (out.fill.withAlpha (out.fillTopAlpha), plotLeft, plotTop,
+                                                 out.fill.withAlpha (out.fillBottomAlpha), plotLeft, yb, false));
         fillBelowTrace (g, output, plotLeft, xr, yb);
 
-        juce::ColourGradient line (juce::Colour (0xffff9100), plotLeft, 0.0f, juce::Colour (0xff00e5ff), xr, 0.0f, false);
-        line.addColour (0.28, juce::Colour (0xffffab00));
-        line.addColour (0.58, juce::Colour (0xffff3d00));
-        line.addColour (0.78, juce::Colour (0xfff50057));
-        line.addColour (0.94, juce::Colour (0xff00e5ff));
-        g.setGradientFill (line);
-        strokeTrace (g, output, 2.2f);
-        g.setColour (juce::Colour (0x73ffffff));
-        strokeTrace (g, output, 0.75f);
+        g.setGradientFill (out.lineAcross (plotLeft, xr));
+        strokeTrace (g, output, out.width);
+        g.setColour (out.highlight);
+        strokeTrace (g, output, out.highlightWidth);
     }
 }
 
 template <typename Canvas>
-void SpectrumVisualizer::paintBandLimits (Canvas& g) const
+void SpectrumVisualizer::paintBandLimits (Canvas& g, const LiveInputs& in)
 {
-    const auto plot = getPlotArea();
+    const auto plot = in.plot;
     const auto plotHeight = plot.getHeight();
     const auto yb = plot.getBottom(), xr = plot.getRight();
-    const auto xL = frequencyToX (bandLowHz);
-    const auto xH = frequencyToX (bandHighHz);
+    const auto bandLowHz = in.bandLowHz, bandHighHz = in.bandHighHz;
+    const auto xL = xAt (bandLowHz, plot);
+    const auto xH = xAt (bandHighHz, plot);
 
-    g.setColour (juce::Colour (0x6504070d));
+    const auto& low = ChartStyle::bandLow;
+    const auto& high = ChartStyle::bandHigh;
+    g.setColour (ChartStyle::outsideBand);
     if (bandLowHz > 22.0f)
         g.fillRect (juce::Rectangle<float> (plotLeft, plotTop, xL - plotLeft, plotHeight));
     if (bandHighHz < 19800.0f)
         g.fillRect (juce::Rectangle<float> (xH, plotTop, xr - xH, plotHeight));
 
-    if (isBandSplit() && xH > xL)
+    if (isBandSplit (bandLowHz, bandHighHz) && xH > xL)
     {
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x7000e5ff), xL, plotTop,
-                                                 juce::Colour (0x70ff7043), xH, plotTop, false));
-        g.fillRect (juce::Rectangle<float> (xL, plotTop, xH - xL, 1.0f));
+        g.setGradientFill (juce::ColourGradient (low.line.withAlpha (ChartStyle::splitBarAlpha), xL, plotTop,
+                                                 high.line.withAlpha (ChartStyle::splitBarAlpha), xH, plotTop, false));
+        g.fillRect (juce::Rectangle<float> (xL, plotTop, xH - xL, ChartStyle::splitBarHeight));
     }
 
     // A wide faint line under a thin bright one: the marker reads as a grabbable handle.
-    g.setColour (juce::Colour (0x3300e5ff));
-    g.drawLine (xL, plotTop, xL, yb, 5.0f);
-    g.setColour (juce::Colour (0xff00e5ff));
-    g.drawLine (xL, plotTop, xL, yb, 1.8f);
-    g.setColour (juce::Colour (0x33ff7043));
-    g.drawLine (xH, plotTop, xH, yb, 5.0f);
-    g.setColour (juce::Colour (0xffff7043));
-    g.drawLine (xH, plotTop, xH, yb, 1.8f);
+    for (const auto& [x, band] : { std::pair (xL, &low), std::pair (xH, &high) })
+    {
+        g.setColour (band->line.withAlpha (ChartStyle::handleGlowAlpha));
+        g.drawLine (x, plotTop, x, yb, ChartStyle::handleGlowWidth);
+        g.setColour (band->line);
+        g.drawLine (x, plotTop, x, yb, ChartStyle::handleWidth);
+    }
 }
 
 void SpectrumVisualizer::paintBandBoxes (juce::Graphics& g) const
 {
-    struct Box { float x; float hz; juce::uint32 fill, outline, text; };
-    const Box boxes[] {
-        { frequencyToX (bandLowHz), bandLowHz, 0xff0a1622, 0xff00e5ff, 0xff00f5d4 },
-        { frequencyToX (bandHighHz), bandHighHz, 0xff200f07, 0xffff7043, 0xffffab91 }
-    };
+    struct Box { float hz; const ChartStyle::Band& style; };
+    const Box boxes[] { { bandLowHz, ChartStyle::bandLow }, { bandHighHz, ChartStyle::bandHigh } };
 
-    g.setFont (AppFonts::bold (8.5f));
+    g.setFont (AppFonts::bold (ChartStyle::boxFont));
     for (const auto& box : boxes)
     {
-        const juce::Rectangle<float> area (box.x - 31.0f, 52.0f, 62.0f, 13.0f);
-        g.setColour (juce::Colour (box.fill));
-        g.fillRoundedRectangle (area, 3.0f);
-        g.setColour (juce::Colour (box.outline));
-        g.drawRoundedRectangle (area, 3.0f, 1.0f);
-        g.setColour (juce::Colour (box.text));
+        const juce::Rectangle<float> area (frequencyToX (box.hz) - 31.0f, 52.0f, 62.0f, 13.0f);
+        g.setColour (box.style.boxFill);
+        g.fillRoundedRectangle (area, ChartStyle::boxCorner);
+        g.setColour (box.style.line);
+        g.drawRoundedRectangle (area, ChartStyle::boxCorner, ChartStyle::boxOutline);
+        g.setColour (box.style.text);
         g.drawText (formatChartFrequency (box.hz), area, juce::Justification::centred);
     }
 }
@@ -1087,7 +1135,8 @@ void SpectrumVisualizer::paintDisabledPanel (juce::Graphics& g) const
     const auto plotWidth = plot.getWidth(), plotHeight = plot.getHeight();
     const auto yb = plot.getBottom(), xr = plot.getRight();
 
-    g.setColour (juce::Colour (0x07485c7e));
+    const auto& style = ChartStyle::disabledPanel;
+    g.setColour (style.gridLine);
     if (plotHeight > 0.0f)
         for (int k = 1; k <= 9; ++k)
             g.drawVerticalLine ((int) (plotLeft + (float) k / 10.0f * plotWidth), plotTop, yb);
@@ -1100,25 +1149,25 @@ void SpectrumVisualizer::paintDisabledPanel (juce::Graphics& g) const
     const auto py = plotTop + (plotHeight - 62.0f) / 2.0f;
     const juce::Rectangle<float> panel (px, py, 330.0f, 62.0f);
 
-    g.setColour (juce::Colour (0x45000000));
-    g.fillRoundedRectangle (panel.translated (0.0f, 2.0f), 6.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff121722), px, py, juce::Colour (0xff080b10), px, py + 62.0f, false));
-    g.fillRoundedRectangle (panel, 6.0f);
-    g.setColour (juce::Colour (0xff253042));
-    g.drawRoundedRectangle (panel, 6.0f, 1.0f);
+    g.setColour (style.shadow);
+    g.fillRoundedRectangle (panel.translated (0.0f, 2.0f), style.corner);
+    g.setGradientFill (juce::ColourGradient (style.fillTop, px, py, style.fillBottom, px, py + 62.0f, false));
+    g.fillRoundedRectangle (panel, style.corner);
+    g.setColour (style.outline);
+    g.drawRoundedRectangle (panel, style.corner, style.outlineWidth);
 
-    g.setColour (juce::Colour (0x2000e5ff));
+    g.setColour (style.lampGlow);
     g.fillEllipse (px + 15.0f, py + 24.0f, 14.0f, 14.0f);
-    g.setColour (juce::Colour (0xff485a73));
+    g.setColour (style.lamp);
     g.fillEllipse (px + 18.5f, py + 27.5f, 7.0f, 7.0f);
 
-    g.setFont (AppFonts::bold (11.5f));
-    g.setColour (juce::Colour (0xff90a2b8));
+    g.setFont (AppFonts::bold (style.titleFont));
+    g.setColour (style.title);
     g.drawText ("CHART DISPLAY DISABLED", juce::Rectangle<float> (truncated (px + 38.0f), truncated (py + 14.0f), 260.0f, 16.0f),
                 juce::Justification::left);
 
-    g.setFont (AppFonts::regular (9.5f));
-    g.setColour (juce::Colour (0xff576785));
+    g.setFont (AppFonts::regular (style.textFont));
+    g.setColour (style.text);
     g.drawText (juce::String (juce::CharPointer_UTF8 ("Real-time FFT paused \xe2\x80\xa2 0% CPU & zero DAW lag")),
                 juce::Rectangle<float> (truncated (px + 38.0f), truncated (py + 32.0f), 260.0f, 14.0f),
                 juce::Justification::left);
@@ -1128,58 +1177,58 @@ void SpectrumVisualizer::paintHeader (juce::Graphics& g, const Theme& theme) con
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto legendAlpha = (juce::uint8) (chartEnabled ? 0xff : 0x59);
-    const auto dimmed = juce::Colour (0xff576785);
+    const auto& style = ChartStyle::header;
+    const auto legendAlpha = (juce::uint8) (chartEnabled ? 0xff : style.legendOffAlpha);
+    const auto dimmed = style.dimmed;
 
     const auto headerHeight = juce::jmin (juce::jmax (h - 8.0f, 0.0f), 48.0f);
     const juce::Rectangle<float> header (4.0f, 4.0f, juce::jmax (w - 8.0f, 0.0f), headerHeight);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff141824), 4.0f, 4.0f,
-                                             juce::Colour (0xff0a0d13), 4.0f, 4.0f + headerHeight, false));
-    g.fillRoundedRectangle (header, 4.0f);
-    g.setColour (juce::Colour (0xff283344));
-    g.drawRoundedRectangle (header, 4.0f, 1.0f);
+    g.setGradientFill (juce::ColourGradient (style.fillTop, 4.0f, 4.0f, style.fillBottom, 4.0f, 4.0f + headerHeight, false));
+    g.fillRoundedRectangle (header, style.corner);
+    g.setColour (style.border);
+    g.drawRoundedRectangle (header, style.corner, style.outlineWidth);
 
-    g.setFont (AppFonts::bold (9.5f));
-    g.setColour (chartEnabled ? juce::Colour (0xff00d2ff) : dimmed);
+    g.setFont (AppFonts::bold (style.nameFont));
+    g.setColour (chartEnabled ? style.name : dimmed);
     g.drawText ("CROSSOVER & SPECTRUM", juce::Rectangle<float> (10.0f, 24.0f, 160.0f, 13.0f), juce::Justification::left);
 
-    g.setFont (AppFonts::bold (8.0f));
-    g.setColour (juce::Colour (0xff8fa0b5).withAlpha (legendAlpha));
+    g.setFont (AppFonts::bold (style.legendFont));
+    g.setColour (ChartStyle::dry.colour.withAlpha (legendAlpha));
     g.fillEllipse (10.0f, 41.5f, 4.0f, 4.0f);
     g.drawText ("DRY", juce::Rectangle<float> (18.0f, 38.0f, 22.0f, 12.0f), juce::Justification::left);
-    g.setColour (juce::Colour (0xffff3d00).withAlpha (legendAlpha));
+    g.setColour (ChartStyle::output.legendDot().withAlpha (legendAlpha));
     g.fillEllipse (44.0f, 41.5f, 4.0f, 4.0f);
-    g.setColour (juce::Colour (0xffffab00).withAlpha (legendAlpha));
+    g.setColour (ChartStyle::output.legendText().withAlpha (legendAlpha));
     g.drawText ("COLOR", juce::Rectangle<float> (52.0f, 38.0f, 34.0f, 12.0f), juce::Justification::left);
     g.setColour (theme.accent.withAlpha (legendAlpha));
     g.fillRect (juce::Rectangle<float> (90.0f, 40.5f, 3.0f, 7.0f));
     g.drawText ("+HARM", juce::Rectangle<float> (96.0f, 38.0f, 46.0f, 12.0f), juce::Justification::left);
 
-    g.setFont (AppFonts::bold (10.0f));
+    g.setFont (AppFonts::bold (style.bandFont));
     const juce::Rectangle<float> bandTextArea (244.0f, 19.0f, 120.0f, 18.0f);
     if (isBandSplit())
     {
-        g.setColour (juce::Colour (0xff00f5d4));
+        g.setColour (ChartStyle::bandLow.text);
         g.drawText ("SPLIT: " + formatChartFrequency (bandLowHz) + " - " + formatChartFrequency (bandHighHz),
                     bandTextArea, juce::Justification::left);
     }
     else
     {
-        g.setColour (juce::Colour (0xff60738c));
+        g.setColour (style.fullSpectrum);
         g.drawText ("FULL SPECTRUM", bandTextArea, juce::Justification::left);
     }
 
-    g.setFont (AppFonts::bold (9.5f));
+    g.setFont (AppFonts::bold (style.titleFont));
     g.setColour (chartEnabled ? theme.titleColour : dimmed);
     g.drawText (theme.title, juce::Rectangle<float> (374.0f, 19.0f, 88.0f, 18.0f), juce::Justification::left);
 
     const juce::Rectangle<float> badge (474.0f, 19.0f, 74.0f, 18.0f);
-    g.setColour (juce::Colour (0xff0f151f));
-    g.fillRoundedRectangle (badge, 3.5f);
-    g.setColour (harmonicsActive ? theme.accent.withAlpha ((juce::uint8) (chartEnabled ? 0xa6 : 0x59)) : juce::Colour (0xff384c66));
-    g.drawRoundedRectangle (badge, 3.5f, 1.0f);
-    g.setFont (AppFonts::bold (8.5f));
-    g.setColour (harmonicsActive ? theme.accent.withAlpha ((juce::uint8) (chartEnabled ? 0xff : 0x99)) : juce::Colour (0xff70819c));
+    g.setColour (style.badgeFill);
+    g.fillRoundedRectangle (badge, style.badgeCorner);
+    g.setColour (harmonicsActive ? theme.accent.withAlpha (chartEnabled ? style.badgeOnAlpha : style.badgeOnOffAlpha) : style.badgeOff);
+    g.drawRoundedRectangle (badge, style.badgeCorner, style.outlineWidth);
+    g.setFont (AppFonts::bold (style.badgeFont));
+    g.setColour (harmonicsActive ? theme.accent.withAlpha (chartEnabled ? style.badgeTextAlpha : style.badgeTextOffAlpha) : style.badgeTextOff);
     g.drawText ("IMP: " + juce::String ((juce::int64) std::llround (colorImpactValue)) + "%", badge, juce::Justification::centred);
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/controls/ControlPicture.h"
 #include "editor/controls/PaintCache.h"
+#include "editor/controls/chart/ChartStyle.h"
 #include "editor/controls/chart/SpanGraphics.h"
 #include "editor/controls/chart/TraceStroke.h"
 
@@ -118,7 +119,33 @@ public:
     static juce::String formatChartFrequency (float hz);
 
     // The band counts as split unless both limits sit at (or within a hair of) the range's ends.
-    bool isBandSplit() const noexcept { return bandLowHz > 22.0f || bandHighHz < 19800.0f; }
+    bool isBandSplit() const noexcept { return isBandSplit (bandLowHz, bandHighHz); }
+    static bool isBandSplit (float lowHz, float highHz) noexcept { return lowHz > 22.0f || highHz < 19800.0f; }
+
+    // Everything the live layer (bars, spectra, colour overlay, band shading and handles) reads.
+    // The functions that paint it are static and take only this, and the change check on each
+    // tick is the fingerprint of all of it: whatever the live layer comes to show repaints it.
+    struct LiveInputs
+    {
+        bool enabled = true;
+        int theme = 0; // into ChartStyle::themes
+        bool harmonicsActive = true;
+        float colorDrive = 0.0f, colorImpact = 0.0f;
+        float bandLowHz = 0.0f, bandHighHz = 0.0f;
+        juce::Rectangle<float> plot;
+        float traceTolerancePx = 0.0f;
+        std::array<float, numBands> barLevel {}, barPeak {};
+        // The spectra's levels (dB) at each pixel column of the plot; empty without a plot.
+        std::vector<float> inputColumns, outputColumns;
+    };
+    // Fills in what the live layer shows now; kept vectors are reused, so this allocates only
+    // when the plot grows.
+    void gatherLiveInputs (LiveInputs&) const;
+
+    // The live layer's picture as whole numbers: levels in steps of 1/65536 of the plot's height
+    // (finer than any visible change, so a change that shows nothing repaints nothing), the
+    // peaks' labels in tenths, everything else exactly. Equal pictures give equal fingerprints.
+    static void fingerprint (const LiveInputs&, std::vector<juce::int64>& out);
 
     std::function<void (float lowHz, float highHz)> onBandLimitsChanged;
     int dragTarget = 0;
@@ -148,42 +175,46 @@ public:
     float colorImpactValue = 100.0f;
 
 private:
-    struct Theme
-    {
-        const char* title;
-        juce::Colour accent, barBase, titleColour, overlayTop, overlayBottom;
-    };
-    static Theme themeFor (float style) noexcept;
+    using Theme = ChartStyle::Theme;
 
     // Whether band i lies within the band limits (with a 15 % margin) and is drawn bright.
-    bool isBandEmphasised (int band) const noexcept;
+    static bool isBandEmphasised (int band, float lowHz, float highHz) noexcept;
+    // frequencyToX for a plot.
+    static float xAt (float hz, juce::Rectangle<float> plot) noexcept;
 
     // The chart's painting in its drawing order, or only its static or live layer (PaintLayers).
     void paintLayers (juce::Graphics&, const Theme&, int layers) const;
 
     // Spectrum level in dB at a pixel column of a plot n columns wide, interpolated between bins.
     float levelAtColumn (const std::vector<float>& spectrum, int column, int numColumns) const;
+    // The levels at every column of a plot n columns wide into out (empty for no columns).
+    void columnLevels (const std::vector<float>& spectrum, int numColumns, std::vector<float>& out) const;
 
     void paintLevelAndFrequencyGrid (juce::Graphics&, const Theme&) const;
     struct BarColumns { float xa, xb, bw; };
-    BarColumns barColumns (int band) const noexcept;
+    static BarColumns barColumns (int band, juce::Rectangle<float> plot) noexcept;
     void paintBandSlots (juce::Graphics&) const;
-    template <typename Canvas> void paintLive (Canvas&, const Theme&) const;
-    template <typename Canvas> void paintBars (Canvas&, const Theme&) const;
+    template <typename Canvas> static void paintLive (Canvas&, const LiveInputs&);
+    template <typename Canvas> static void paintBars (Canvas&, const LiveInputs&);
     juce::Point<int> positionInWindow() const;
     std::optional<juce::Rectangle<int>> plotOnWholeDevicePixels (float scale) const;
-    void paintLiveOnto (juce::Image&, juce::Rectangle<int> deviceArea, const Theme&, float scale) const;
+    void paintLiveOnto (juce::Image&, juce::Rectangle<int> deviceArea, float scale) const;
     void paintPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
     void paintAroundPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
 
-    template <typename Canvas> void paintSpectra (Canvas&, const Theme&) const;
-    // The points of buildSpectrumPath, handed to addPoint (x, y) in order, none for a path left empty.
-    template <typename AddPoint> void traceSpectrum (const std::vector<float>&, juce::Rectangle<float>, AddPoint&&) const;
+    template <typename Canvas> static void paintSpectra (Canvas&, const LiveInputs&);
+    // The points of a trace through the levels at each column of area, handed to addPoint (x, y)
+    // in order, none for a plot narrower than three columns.
+    template <typename AddPoint>
+    static void traceColumns (const std::vector<float>& levels, juce::Rectangle<float>, float tolerancePx, AddPoint&&);
+    static juce::Path pathThrough (const std::vector<float>& levels, juce::Rectangle<float>, float tolerancePx);
     // A spectrum's trace as each canvas draws along it: the path, or its points in the span
     // drawing's pixels, worked out once for the fill and the strokes.
-    juce::Path traceFor (juce::Graphics&, const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
-    SpanGraphics::Trace traceFor (SpanGraphics&, const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
-    template <typename Canvas> void paintBandLimits (Canvas&) const;
+    static juce::Path traceFor (juce::Graphics&, const std::vector<float>& levels, const LiveInputs&);
+    static SpanGraphics::Trace traceFor (SpanGraphics&, const std::vector<float>& levels, const LiveInputs&);
+    static std::vector<OverlayRun> overlayRuns (const std::vector<float>& input, const std::vector<float>& output,
+                                                juce::Rectangle<float> area);
+    template <typename Canvas> static void paintBandLimits (Canvas&, const LiveInputs&);
     static juce::Path overlayPath (const std::vector<OverlayRun>&);
     static void fillOverlay (juce::Graphics&, const std::vector<OverlayRun>&);
     static void fillOverlay (SpanGraphics&, const std::vector<OverlayRun>&);
@@ -203,12 +234,9 @@ private:
         std::vector<float> fraction;
     };
     const ColumnBins& columnBins (int numColumns) const;
-    mutable ColumnBins columnBinsCache;
+    mutable ColumnBins columnBinsCache; // cache: each column's bins; stale on a new plot width or bin width (rate)
 
-    // What the plot shows that moves with the audio (the spectra's columns, the overlay's extent,
-    // the bars and peaks) and what the live layer's look depends on, as whole numbers at a
-    // resolution finer than any visible change; equal pictures have equal fingerprints.
-    void fingerprintPlot (std::vector<juce::int64>& out) const;
+    LiveInputs liveInputs; // gathered on each tick for the change check and on each paint
     std::vector<juce::int64> plotFingerprint, newPlotFingerprint;
 
     // Windows, transforms and folds one block (already in buffer) into a smoothed spectrum.
@@ -245,16 +273,22 @@ private:
     StaticLayerKey staticLayerKey() const noexcept;
 
     bool paintCacheEnabled = true;
+    // Cache: the static layer as a picture of the chart's own where there is no canvas; painted
+    // again on a new size, device scale or key.
     PaintCache<StaticLayerKey> staticLayerCache;
     ControlCanvas* canvas = nullptr;
+    // Cache: the chart painted in place on the window's canvas, with the plot's ground kept aside
+    // for the live layer; painted again on a new canvas (ground or scale), area or key.
     ControlCanvas::Picture canvasPicture;
     StaticLayerKey canvasPictureKey;
     StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
-    juce::Image plotPicture; // the plot in device pixels where there is no canvas to draw it on (ARGB)
+    // The plot in device pixels where there is no canvas to draw it on (ARGB): a working picture,
+    // started afresh from plotGround every frame, so it keeps nothing between frames.
+    juce::Image plotPicture;
 
-    // The static layer under the plot as plotPicture last had it painted, and what it showed
-    // (none while it is not kept).
+    // Cache: the static layer under the plot as plotPicture last had it painted, and what it
+    // showed (none while it is not kept); painted again when what it would show (Shows) changes.
     struct PlotGround
     {
         struct Shows

@@ -158,7 +158,7 @@ TraceStroke::TraceStroke() : space (std::make_unique<Workspace>()) {}
 TraceStroke::~TraceStroke() = default;
 
 void TraceStroke::paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
-                         float strokeWidth, const PlotSpans::Paint& paint)
+                         float strokeWidth, const SpanPaint& paint)
 {
     if (trace.size() < 2 || ! (strokeWidth > 0.0f) || pixels.width <= 0 || pixels.height <= 0)
         return;

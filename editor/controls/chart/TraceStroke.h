@@ -2,7 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include "editor/controls/chart/PlotSpans.h"
+#include "editor/controls/chart/SpanPaint.h"
 
 #include <memory>
 #include <vector>
@@ -22,7 +22,7 @@ public:
     // Blends the stroke of the trace (points in device pixels of pixels, x increasing) into
     // pixels (ARGB), strokeWidth device pixels wide, clipped to the image.
     void paint (const juce::Image::BitmapData& pixels, const std::vector<juce::Point<float>>& trace,
-                float strokeWidth, const PlotSpans::Paint& paint);
+                float strokeWidth, const SpanPaint& paint);
 
 private:
     // The stroke's segments and joins and each column's measured lanes, kept between strokes.
