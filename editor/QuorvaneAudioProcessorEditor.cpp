@@ -532,8 +532,18 @@ void QuorvaneAudioProcessorEditor::timerCallback()
     }
     colorCharacterLabel.setText (character, juce::dontSendNotification);
 
-    // What the audio does: an LV2 host's enabled port bypasses as well as the plug-in's own switch.
-    const bool bypassed = bypassButton.getToggleState() || processorRef.engine.hostBypass;
+    // What the audio does: an LV2 host's enabled port bypasses as well as the plug-in's own switch,
+    // so the button's text, light and colours show either (the look-and-feel reads the property).
+    const bool hostBypassed = processorRef.engine.hostBypass;
+    if ((bool) bypassButton.getProperties()[CompressorLookAndFeel::hostBypassProperty] != hostBypassed)
+    {
+        bypassButton.getProperties().set (CompressorLookAndFeel::hostBypassProperty, hostBypassed);
+        bypassButton.setColour (juce::TextButton::textColourOffId,
+                                hostBypassed ? bypassButton.findColour (juce::TextButton::textColourOnId)
+                                             : juce::Colour (0xffffffff));
+        bypassButton.repaint();
+    }
+    const bool bypassed = bypassButton.getToggleState() || hostBypassed;
     bypassButton.setButtonText (bypassed ? "   BYPASS" : "   ACTIVE");
 
     transferCurve.setCurveParameters ((float) thresholdKnob.getValue(), (float) ratioKnob.getValue(),

@@ -41,6 +41,15 @@ void verticalGradient (juce::Graphics& g, juce::Rectangle<float> r, Colour top, 
     g.setGradientFill (juce::ColourGradient (top, r.getX(), r.getY(), bottom, r.getX(), r.getBottom(), false));
 }
 
+// The bypass button shows the audio's state: on while either the plug-in's own switch or the
+// host bypasses.
+bool showsOn (const juce::Button& button)
+{
+    return button.getToggleState()
+           || (button.getComponentID() == "bypass"
+               && (bool) button.getProperties()[CompressorLookAndFeel::hostBypassProperty]);
+}
+
 float clamp01 (float v)
 {
     return juce::jlimit (0.0f, 1.0f, v);
@@ -54,7 +63,7 @@ CompressorLookAndFeel::ButtonScheme CompressorLookAndFeel::buttonSchemeFor (cons
                                                                              bool highlighted, bool down)
 {
     const auto& id = button.getComponentID();
-    const auto on = button.getToggleState();
+    const auto on = showsOn (button);
 
     if (id == "bypass")
         return { onOff (on, 0xff241028, 0xff180826), onOff (on, 0xffd946ef, 0xffc084fc) };
@@ -114,7 +123,7 @@ void CompressorLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
         const auto cy = 1.0f + bounds.getHeight() * 0.5f;
         const juce::Rectangle<float> led (8.5f, cy - 3.5f, 7.0f, 7.0f);
 
-        if (! button.getToggleState())
+        if (! showsOn (button))
         {
             g.setColour (Colour (0x66e879f9));
             g.fillEllipse (6.0f, cy - 6.0f, 12.0f, 12.0f);

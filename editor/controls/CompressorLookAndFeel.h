@@ -11,6 +11,10 @@ public:
     CompressorLookAndFeel();
     ~CompressorLookAndFeel() override;
 
+    // Set on the bypass button while the host bypasses the plug-in (an LV2 host's enabled port):
+    // the button then looks switched on, as the audio is bypassed either way.
+    static inline const juce::Identifier hostBypassProperty { "hostBypass" };
+
     void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

@@ -499,6 +499,36 @@ TEST_F (OpenEditor, ButtonTextsTellTheirState)
     EXPECT_EQ (editor->presetDisplayButton.getButtonText(), processor->presetManager.currentPresetName);
 }
 
+TEST_F (OpenEditor, TheBypassButtonLooksTheSameWhicheverBypassHoldsTheAudio)
+{
+    const auto picture = [this]
+    {
+        tick();
+        return editor->bypassButton.createComponentSnapshot (editor->bypassButton.getLocalBounds());
+    };
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    const auto active = picture();
+    setParam ("bypass", 1.0f);
+    const auto ownSwitch = picture();
+    setParam ("bypass", 0.0f);
+    processor->engine.hostBypass = true;
+    const auto hostPort = picture();
+    processor->engine.hostBypass = false;
+    const auto activeAgain = picture();
+
+    EXPECT_FALSE (samePixels (active, ownSwitch));
+    EXPECT_TRUE (samePixels (ownSwitch, hostPort)) << "the host's bypass must light the button as the switch does";
+    EXPECT_TRUE (samePixels (active, activeAgain));
+}
+
 TEST_F (OpenEditor, DeltaAuditionAsksForDriveBelowHalfAPercent)
 {
     setParam ("colorDelta", 1.0f);
