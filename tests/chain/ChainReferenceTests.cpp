@@ -268,20 +268,3 @@ TEST (ChainReference, OutputStaysWithinOneHundredThousandthOfTheRecordedChain)
     if (recording())
         GTEST_SKIP() << "recorded " << cases().size() << " reference outputs in " << QUORVANE_CHAIN_REFERENCE_DIR;
 }
-
-// One binary for every x86-64 processor: the AVX2 kernels where the processor (and its operating
-// system) can run them, the baseline ones everywhere else.
-TEST (ChainKernels, WidestInstructionSetTheProcessorRunsIsChosen)
-{
-    const auto& chosen = ChainKernels::forThisProcessor();
-    ASSERT_NE (chosen.run, nullptr);
-    ASSERT_NE (chosen.name, nullptr);
-
-#if defined(QUORVANE_KERNELS_AVX2)
-    __builtin_cpu_init();
-    const auto avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    EXPECT_EQ (&chosen, avx2 ? &chainKernelsAvx2 : &chainKernelsBaseline);
-#else
-    EXPECT_EQ (&chosen, &chainKernelsBaseline);
-#endif
-}

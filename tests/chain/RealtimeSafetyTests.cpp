@@ -4,18 +4,30 @@
 #include "helpers/ProcessorFixture.h"
 #include "helpers/SignalGenerators.h"
 
-#include <immintrin.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace
 {
     int* volatile escaped = nullptr;
 
+    // The processor's hint that this is a spin-wait loop, so the waiting core yields to its sibling.
+    inline void spinPause() noexcept
+    {
+       #if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+       #elif defined(__aarch64__) || defined(__arm__)
+        asm volatile ("yield");
+       #else
+        std::this_thread::yield();
+       #endif
+    }
+
     void spinUntil (const std::atomic<int>& value, int wanted)
     {
         while (value.load (std::memory_order_acquire) != wanted)
-            _mm_pause();
+            spinPause();
     }
 }
 
@@ -123,5 +135,6 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCal
     if (trapped)
         EXPECT_EQ (seen.systemCalls, 0) << "last system call number " << seen.lastSystemCall;
     else
-        GTEST_SKIP() << "the kernel refused the system-call filter; allocations and locks were checked";
+        GTEST_SKIP() << "system calls not checked: the system-call filter was refused (by the kernel, or by an "
+                        "emulator such as qemu-user, which does not pass seccomp through); allocations and locks were checked";
 }
