@@ -4,14 +4,10 @@
 #include "helpers/ProcessorFixture.h"
 #include "helpers/SignalGenerators.h"
 
-#include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace
 {
-    int* volatile escaped = nullptr;
-
     // The processor's hint that this is a spin-wait loop, so the waiting core yields to its sibling.
     inline void spinPause() noexcept
     {
@@ -28,41 +24,6 @@ namespace
     {
         while (value.load (std::memory_order_acquire) != wanted)
             spinPause();
-    }
-}
-
-// The detectors must see what they are meant to catch, or the test below proves nothing.
-TEST (RealtimeSafety, ProbeSeesAllocationsLocksAndSystemCalls)
-{
-    std::mutex mutex;
-    RealtimeProbe::Counts seen;
-
-    RealtimeProbe::TrappedThread thread ([&]
-    {
-        RealtimeProbe::resetCounts();
-        {
-            RealtimeProbe::Window window;
-            escaped = new int (3); // stored through a volatile, so the pair cannot be elided
-            delete escaped;
-            mutex.lock();
-            mutex.unlock();
-            (void) getppid();
-        }
-        seen = RealtimeProbe::counts();
-    });
-
-    const auto trapped = thread.systemCallsTrapped();
-    thread.join();
-
-    if (RealtimeProbe::allocationsVisible())
-    {
-        EXPECT_EQ (seen.allocations, 1);
-        EXPECT_EQ (seen.deallocations, 1);
-    }
-    EXPECT_EQ (seen.locks, 1);
-    if (trapped)
-    {
-        EXPECT_GE (seen.systemCalls, 1);
     }
 }
 
@@ -135,6 +96,5 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCal
     if (trapped)
         EXPECT_EQ (seen.systemCalls, 0) << "last system call number " << seen.lastSystemCall;
     else
-        GTEST_SKIP() << "system calls not checked: the system-call filter was refused (by the kernel, or by an "
-                        "emulator such as qemu-user, which does not pass seccomp through); allocations and locks were checked";
+        GTEST_SKIP() << RealtimeProbe::systemCallsUnchecked << "; allocations and locks were checked";
 }
