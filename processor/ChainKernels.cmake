@@ -15,8 +15,9 @@ set(QUORVANE_CHAIN_KERNEL_SOURCES
 # ChainKernels::forThisProcessor() picks it at run time. Its instruction-set options must reach
 # the x86-64 compile alone: Apple's clang compiles a universal binary's slices in one call and takes
 # them per slice with -Xarch_x86_64 (ignored for arm64); other x86-64 compilers take them as they are.
+# (A source file's options are not de-duplicated, so the repeated -Xarch_x86_64 stays.)
 if(APPLE)
-    set(QUORVANE_AVX2_OPTIONS "SHELL:-Xarch_x86_64 -mavx2" "SHELL:-Xarch_x86_64 -mfma")
+    set(QUORVANE_AVX2_OPTIONS -Xarch_x86_64 -mavx2 -Xarch_x86_64 -mfma)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
     set(QUORVANE_AVX2_OPTIONS -mavx2 -mfma)
 else()
