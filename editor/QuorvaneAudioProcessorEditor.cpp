@@ -530,7 +530,9 @@ void QuorvaneAudioProcessorEditor::timerCallback()
     }
     colorCharacterLabel.setText (character, juce::dontSendNotification);
 
-    bypassButton.setButtonText (bypassButton.getToggleState() ? "   BYPASS" : "   ACTIVE");
+    // What the audio does: an LV2 host's enabled port bypasses as well as the plug-in's own switch.
+    const bool bypassed = bypassButton.getToggleState() || processorRef.engine.hostBypass;
+    bypassButton.setButtonText (bypassed ? "   BYPASS" : "   ACTIVE");
 
     transferCurve.setCurveParameters ((float) thresholdKnob.getValue(), (float) ratioKnob.getValue(),
                                       (float) kneeKnob.getValue());

@@ -1,4 +1,5 @@
 #include "FuzzSupport.h"
+#include "processor/ParameterStateXml.h"
 
 #include <cmath>
 #include <memory>
@@ -51,15 +52,6 @@ namespace FuzzSupport
         return bound;
     }
 
-    Values valuesOf (QuorvaneAudioProcessor& processor)
-    {
-        Values values;
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                values[ranged->getParameterID()] = processor.apvts.getRawParameterValue (ranged->getParameterID())->load();
-        return values;
-    }
-
     void fail (const char* what, const Values& expected, const Values& actual)
     {
         std::fprintf (stderr, "%s\n", what);
@@ -88,5 +80,55 @@ namespace FuzzSupport
     {
         if (expected != actual)
             fail (what, expected, actual);
+    }
+
+    void checkSameTexts (const char* what, const StateRoundTrip::Texts& expected, const StateRoundTrip::Texts& actual)
+    {
+        const auto difference = StateRoundTrip::differenceBetween (expected, actual);
+        if (! difference.empty())
+        {
+            if (std::getenv ("QUORVANE_FUZZ_VERBOSE") != nullptr)
+                for (const auto* texts : { &expected, &actual })
+                {
+                    std::fprintf (stderr, texts == &expected ? "expected:" : "\ngot:");
+                    for (const auto& text : *texts)
+                        std::fprintf (stderr, " %s", text.c_str());
+                }
+
+            std::fprintf (stderr, "\n%s: %s\n", what, difference.c_str());
+            std::abort();
+        }
+    }
+
+    void checkLoadsBack (const StateRoundTrip::SavePath& path, QuorvaneAudioProcessor& from, QuorvaneAudioProcessor& into,
+                         const StateRoundTrip::Texts& texts, const Values& values)
+    {
+        const auto what = [&] (const char* step) { return std::string (path.name) + " " + step; };
+        juce::MemoryBlock blob;
+
+        if (! timed (what ("save").c_str(), [&] { return path.save (from, blob); }))
+            fail ((what ("save") + ": nothing was saved").c_str(), values, valuesOf (from));
+
+        if (blob.getSize() > (size_t) ParameterStateXml::maximumBytes + 9)
+            fail ((what ("save") + ": larger than the reader takes").c_str(), values, values);
+
+        // Back into the instance that saved: a factory preset moves its values in between.
+        if (&from == &into)
+            from.presetManager.loadFactoryPreset (1);
+
+        if (! timed (what ("load").c_str(), [&] { return path.load (into, blob); }))
+            fail ((what ("load") + ": the save was refused").c_str(), values, valuesOf (into));
+
+        checkSame ((what ("load") + ": other values").c_str(), values, valuesOf (into));
+        checkSameTexts ((what ("load") + ": other texts").c_str(), texts, StateRoundTrip::textsOf (into));
+    }
+
+    void checkEverySaveLoadsBack (QuorvaneAudioProcessor& from, QuorvaneAudioProcessor& into)
+    {
+        const auto texts = StateRoundTrip::textsOf (from);
+        const auto values = valuesOf (from);
+
+        for (const auto& path : StateRoundTrip::savePaths())
+            checkLoadsBack (path, from, into, texts, values);
     }
 }

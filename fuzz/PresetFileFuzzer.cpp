@@ -1,9 +1,9 @@
 #include "FuzzSupport.h"
 
-// The user imports the input as a preset file, saves it as a user preset and loads that again; the
-// same through the user default and the host state. A refused file changes nothing; an accepted one
-// always saves, and every reload gives exactly the values it loaded. Each call stays under the time
-// bound.
+// The user imports the input as a preset file. A refused file changes nothing; an accepted one
+// always saves by every path (host state, user preset, user default, export), and each save loads
+// into another instance (the user preset and the user default also into the same one) with the
+// same texts, byte for byte, and the same values. Each call stays under the time bound.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     using namespace FuzzSupport;
@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     presets.loadFactoryPreset (4);
     const auto before = valuesOf (*processor);
+    const auto textsBefore = StateRoundTrip::textsOf (*processor);
     const auto imported = timed ("importPresetFile", [&] { return presets.importPresetFile (input); });
     checkInRange (*processor, "after the import");
 
@@ -29,30 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! imported)
     {
         checkSame ("a refused import changed values", before, valuesOf (*processor));
+        checkSameTexts ("a refused import changed the state", textsBefore, StateRoundTrip::textsOf (*processor));
         return 0;
     }
 
-    const auto loaded = valuesOf (*processor);
+    const auto texts = StateRoundTrip::textsOf (*processor);
+    const auto values = valuesOf (*processor);
+    checkEverySaveLoadsBack (*processor, *reopened);
 
-    if (! timed ("saveUserPreset", [&] { return presets.saveUserPreset ("Fuzz"); }))
-        fail ("an accepted import did not save as a user preset", loaded, loaded);
-
-    const auto savedIndex = presets.currentIndex;
-    presets.loadFactoryPreset (1);
-    if (! timed ("loadUserPreset", [&] { return presets.loadUserPreset (savedIndex); }))
-        fail ("the saved user preset did not load", loaded, valuesOf (*processor));
-    checkSame ("the saved user preset loaded other values", loaded, valuesOf (*processor));
-
-    timed ("saveUserDefault", [&] { presets.saveUserDefault(); return 0; });
-    presets.loadFactoryPreset (2);
-    timed ("loadUserDefault", [&] { presets.loadUserDefault(); return 0; });
-    if (presets.currentPresetName != "User Default")
-        fail ("the saved user default did not load", loaded, valuesOf (*processor));
-    checkSame ("the user default loaded other values", loaded, valuesOf (*processor));
-
-    juce::MemoryBlock blob;
-    timed ("getStateInformation", [&] { processor->getStateInformation (blob); return 0; });
-    timed ("setStateInformation", [&] { reopened->setStateInformation (blob.getData(), (int) blob.getSize()); return 0; });
-    checkSame ("the host state restored other values", loaded, valuesOf (*reopened));
+    // The user preset and the user default back into the instance that saved them.
+    checkLoadsBack (StateRoundTrip::savePaths()[1], *processor, *processor, texts, values);
+    checkLoadsBack (StateRoundTrip::savePaths()[2], *processor, *processor, texts, values);
     return 0;
 }

@@ -42,6 +42,8 @@ public:
     LinearRamp mixSmoother;
     LinearRamp styleSmoother;
     bool bypass = false;
+    // The host's own bypass of the last block (an LV2 host's enabled port), for the editor.
+    RelaxedAtomic<bool> hostBypass { false };
     LinearRamp bypassSmoother;
     bool colorEnable = true;
     bool colorDelta = false;

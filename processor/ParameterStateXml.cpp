@@ -139,6 +139,64 @@ namespace
         return bytes;
     }
 
+    // Every text the state keeps is written back by every save (escaped where XML needs it) and
+    // read again by this reader, so it must be text the reader takes: well-formed UTF-8 without
+    // "base64:". The parser decodes a character reference without asking what it names: one past
+    // U+10FFFF or into the surrogates becomes bytes no reader takes back (from U+400000 on the
+    // framework's UTF-8 writer even turns it into an overlong zero or '<'), and "base&#54;4:" becomes
+    // the "base64:" that a save then writes as it is. The decoded text is checked, not the
+    // references: it is what every save writes from, however the document spelled it.
+    bool isKeptAsRead (const juce::String& text)
+    {
+        // Every byte up to the terminator: the framework's own count stops at a decoded zero.
+        const auto* bytes = text.toRawUTF8();
+        return ParameterStateXml::isWellFormedUtf8 (bytes, std::strlen (bytes)) && ! text.contains ("base64:");
+    }
+
+    bool keepsEveryTextAsRead (const juce::XmlElement& element)
+    {
+        if (! isKeptAsRead (element.getTagName()))
+            return false;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! isKeptAsRead (element.getAttributeName (i)) || ! isKeptAsRead (element.getAttributeValue (i)))
+                return false;
+
+        for (auto* child : element.getChildIterator())
+            if (! child->isTextElement() && ! keepsEveryTextAsRead (*child))
+                return false;
+
+        return true;
+    }
+
+    // A repeated attribute is read with its first value (by the parameters, and by anything that
+    // reads the state) but would be written back with its last, so only the first is kept, on every
+    // element however deep. The search is one pass; rebuilding an element that has repeats costs
+    // more, but never more than maximumAttributes allows, and the depth is bounded by maximumTagEnds.
+    void keepFirstOfRepeatedAttributes (juce::ValueTree tree)
+    {
+        std::unordered_set<juce::String> names;
+        bool repeated = false;
+        for (int i = 0; i < tree.getNumProperties() && ! repeated; ++i)
+            repeated = ! names.insert (tree.getPropertyName (i).toString()).second;
+
+        if (repeated)
+        {
+            names.clear();
+            std::vector<std::pair<juce::Identifier, juce::var>> firstOnly;
+            for (int i = 0; i < tree.getNumProperties(); ++i)
+                if (const auto name = tree.getPropertyName (i); names.insert (name.toString()).second)
+                    firstOnly.emplace_back (name, tree.getProperty (name));
+
+            tree.removeAllProperties (nullptr);
+            for (const auto& [name, value] : firstOnly)
+                tree.setProperty (name, value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfRepeatedAttributes (child);
+    }
+
     bool contains (const char* begin, const char* end, std::string_view piece)
     {
         return std::string_view (begin, (size_t) (end - begin)).find (piece) != std::string_view::npos;
@@ -217,7 +275,7 @@ namespace ParameterStateXml
         auto xml = document.getDocumentElement();
 
         juce::int64 contentBytes = 0;
-        if (xml == nullptr || ! withinNameAndContentBounds (*xml, contentBytes))
+        if (xml == nullptr || ! withinNameAndContentBounds (*xml, contentBytes) || ! keepsEveryTextAsRead (*xml))
             return {};
 
         return xml;
@@ -290,34 +348,13 @@ namespace ParameterStateXml
 
         auto tree = juce::ValueTree::fromXml (xml);
 
+        keepFirstOfRepeatedAttributes (tree);
+
+        // The framework's tree reads each value as a number whenever it loads or saves the state.
         for (auto child : tree)
-        {
-            // A repeated attribute reaches the parameters with its first value but would be written
-            // back with its last, so only the first is kept. The search is one pass; rebuilding an
-            // element that has repeats costs more, but never more than maximumAttributes allows.
-            std::unordered_set<juce::String> names;
-            bool repeated = false;
-            for (int i = 0; i < child.getNumProperties() && ! repeated; ++i)
-                repeated = ! names.insert (child.getPropertyName (i).toString()).second;
-
-            if (repeated)
-            {
-                names.clear();
-                std::vector<std::pair<juce::Identifier, juce::var>> firstOnly;
-                for (int i = 0; i < child.getNumProperties(); ++i)
-                    if (const auto name = child.getPropertyName (i); names.insert (name.toString()).second)
-                        firstOnly.emplace_back (name, child.getProperty (name));
-
-                child.removeAllProperties (nullptr);
-                for (const auto& [name, value] : firstOnly)
-                    child.setProperty (name, value, nullptr);
-            }
-
-            // The framework's tree reads each value as a number whenever it loads or saves the state.
             if (child.hasProperty ("value"))
                 if (const auto text = child.getProperty ("value").toString(), readable = readableValueText (text); readable != text)
                     child.setProperty ("value", readable, nullptr);
-        }
 
         // The framework would reset a parameter the document lacks to its default; it keeps its
         // current value instead, in a child appended after the loaded ones (ascending by identifier).

@@ -57,7 +57,9 @@ namespace ParameterStateXml
     // entities expand without bound) or an attribute the framework reads as binary data ("base64:"),
     // that holds a processing instruction other than the leading declaration, whose tag or
     // attribute names are longer than maximumNameBytes, or whose names and values together hold
-    // more than maximumContentBytes.
+    // more than maximumContentBytes. Also null when a name or value, with its character references
+    // decoded, is no well-formed UTF-8 (a reference to no Unicode character: a surrogate or beyond
+    // U+10FFFF) or holds "base64:": a save could not write it so that it reads back the same.
     std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
     // The document as a state file holds it: the standard header, two-space indentation and CR LF
@@ -76,6 +78,7 @@ namespace ParameterStateXml
 
     // Replaces the parameter state with the document when its root is a parameter state and the
     // state it leaves would be written as a document that parse accepts again, with room to spare
-    // for parameter values written later.
+    // for parameter values written later. An attribute repeated on an element keeps its first
+    // value, which is the one read, so that every save writes what was read.
     bool restore (juce::AudioProcessorValueTreeState& apvts, const juce::XmlElement& xml);
 }

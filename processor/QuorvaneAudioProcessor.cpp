@@ -125,6 +125,16 @@ bool QuorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    processBlockWithHostBypass (buffer, false);
+}
+
+void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBlockWithHostBypass (buffer, true);
+}
+
+void QuorvaneAudioProcessor::processBlockWithHostBypass (juce::AudioBuffer<float>& buffer, bool hostBypass)
+{
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
@@ -138,7 +148,7 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (chartOn)
         inputFifo.pushBlock (buffer, numSamples);
 
-    updateEngine();
+    updateEngine (hostBypass);
 
     // Reuses its memory whenever the block fits what was prepared.
     colorDeltaBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
@@ -154,11 +164,13 @@ void QuorvaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 }
 
-void QuorvaneAudioProcessor::updateEngine()
+void QuorvaneAudioProcessor::updateEngine (bool hostBypass)
 {
     auto& e = engine;
 
-    e.bypass = readSwitchOr (bypassParam, false);
+    // Either bypass fades to the dry input; neither undoes the other.
+    e.hostBypass = hostBypass;
+    e.bypass = hostBypass || readSwitchOr (bypassParam, false);
     e.bypassSmoother.setTarget (e.bypass ? 1.0f : 0.0f);
 
     e.thresholdDb = readOr (thresholdParam, -15.0f);
@@ -358,6 +370,13 @@ void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int num
 
 juce::AudioProcessorParameter* QuorvaneAudioProcessor::getBypassParameter() const
 {
+    // JUCE's LV2 client writes the host's enabled port into the bypass parameter before every
+    // block, which would undo a bypass set from the editor or by automation. Without a bypass
+    // parameter it calls processBlockBypassed while the port is off instead, and the plug-in's own
+    // "bypass" stays an ordinary parameter. Every other format maps its host bypass onto "bypass".
+    if (wrapperType == wrapperType_LV2)
+        return nullptr;
+
     return apvts.getParameter (ID_BYPASS);
 }
 

@@ -43,6 +43,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // Only an LV2 host reaches it: its enabled port off (see getBypassParameter).
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -76,7 +79,8 @@ public:
     const juce::AudioBuffer<float>& getColorDeltaBuffer() const noexcept { return colorDeltaBuffer; }
 
 private:
-    void updateEngine();
+    void processBlockWithHostBypass (juce::AudioBuffer<float>& buffer, bool hostBypass);
+    void updateEngine (bool hostBypass);
     void runChain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
     juce::AudioBuffer<float> colorDeltaBuffer;

@@ -218,6 +218,40 @@ TEST (Bypass, OutputEqualsTheInputExactlyOnceTheFifteenMillisecondFadeEnds)
     }
 }
 
+// An LV2 host's enabled port reaches processBlockBypassed: it fades to the dry input exactly as the
+// plug-in's own switch does, with the switch on or off, and leaves the switch as it was.
+TEST (Bypass, TheHostsBypassFadesLikeTheSwitchWhateverTheSwitchSays)
+{
+    const auto runWith = [] (bool hostBypass, float switchValue)
+    {
+        ProcessorFixture f (48000.0, 256);
+        f.set (P::ID_COLOR_DRIVE, 80.0f);
+        f.set (P::ID_THRESHOLD, -30.0f);
+        f.run (sg::programme (2, 2048, 48000.0, 1), 256);
+
+        f.set (P::ID_BYPASS, switchValue);
+        auto signal = sg::programme (2, 4096, 48000.0, 2);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < signal.getNumSamples(); start += 256)
+        {
+            juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), 2, start, 256);
+            if (hostBypass)
+                f.processor.processBlockBypassed (block, midi);
+            else
+                f.processor.processBlock (block, midi);
+        }
+
+        EXPECT_EQ (f.get (P::ID_BYPASS), switchValue);
+        EXPECT_EQ (f.engine().hostBypass.load(), hostBypass);
+        return signal;
+    };
+
+    const auto bySwitch = runWith (false, 1.0f);
+    EXPECT_TRUE (identical (runWith (true, 0.0f), bySwitch));
+    EXPECT_TRUE (identical (runWith (true, 1.0f), bySwitch));
+    EXPECT_TRUE (identical (sg::programme (2, 4096, 48000.0, 2), bySwitch, 719));
+}
+
 TEST (DeltaAudition, MixZeroPlaysTheWholeColourContribution)
 {
     ProcessorFixture f;

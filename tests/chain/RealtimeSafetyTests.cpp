@@ -28,7 +28,8 @@ namespace
 }
 
 // A host automates every parameter between blocks of varying size (never above the prepared
-// size); inside processBlock nothing may allocate, lock or enter the kernel.
+// size), and in stretches bypasses the plug-in itself (an LV2 host's enabled port, which reaches
+// processBlockBypassed); inside either nothing may allocate, lock or enter the kernel.
 TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCall)
 {
     constexpr int maxBlock = 512, numBlocks = 4000;
@@ -43,6 +44,7 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCal
 
     std::atomic<int> request { 0 }, done { 0 };
     juce::AudioBuffer<float>* pending = nullptr;
+    bool pendingHostBypass = false;
 
     RealtimeProbe::TrappedThread audioThread ([&]
     {
@@ -51,7 +53,10 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCal
             spinUntil (request, k);
             {
                 RealtimeProbe::Window window;
-                f.processor.processBlock (*pending, midi);
+                if (pendingHostBypass)
+                    f.processor.processBlockBypassed (*pending, midi);
+                else
+                    f.processor.processBlock (*pending, midi);
             }
             done.store (k, std::memory_order_release);
         }
@@ -79,6 +84,7 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothingTakesNoLockAndMakesNoSystemCal
 
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, n);
         pending = &block;
+        pendingHostBypass = (k / 40) % 4 == 1;
         request.store (k, std::memory_order_release);
         spinUntil (done, k);
     }

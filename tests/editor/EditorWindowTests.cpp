@@ -480,6 +480,14 @@ TEST_F (OpenEditor, ButtonTextsTellTheirState)
     setParam ("bypass", 0.0f);
     tick();
     EXPECT_EQ (editor->bypassButton.getButtonText(), "   ACTIVE");
+    // An LV2 host's enabled port bypasses the audio without the switch.
+    processor->engine.hostBypass = true;
+    tick();
+    EXPECT_EQ (editor->bypassButton.getButtonText(), "   BYPASS");
+    EXPECT_FALSE (editor->bypassButton.getToggleState());
+    processor->engine.hostBypass = false;
+    tick();
+    EXPECT_EQ (editor->bypassButton.getButtonText(), "   ACTIVE");
 
     setParam ("colorEnable", 0.0f);
     tick();

@@ -4,7 +4,9 @@
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 // The built binaries, loaded the way a DAW loads them. QUORVANE_VST3_BUNDLE and QUORVANE_LV2_BUNDLE
@@ -334,13 +336,99 @@ namespace
             differing += std::abs (p->getValue() - p->getDefaultValue()) > 1.0e-4f ? 1 : 0;
         }
 
-        // Under LV2 the plug-in's bypass follows the host's own bypass control, so setting it from the
-        // host's parameter list does not stick; every other edit must come back.
-        const bool isVst3 = juce::String (GetParam().formatName) == "VST3";
-        EXPECT_EQ (differing, (int) std::size (edits) - (isVst3 ? 0 : 1));
+        // Every edit comes back, the bypass under LV2 as well (the host's enabled port no longer writes it).
+        EXPECT_EQ (differing, (int) std::size (edits));
 
-        if (isVst3)
+        if (juce::String (GetParam().formatName) == "VST3")
             EXPECT_EQ (parameterNamed (*restored, "Circuit Style")->getCurrentValueAsText(), "OPTO 75% / TUBE 25%");
+    }
+
+    // The largest difference between output and input over the blocks after the 15 ms bypass fade,
+    // for a -6 dBFS 1 kHz sine (default settings compress it by several dB).
+    float differenceAfterTheFade (juce::AudioPluginInstance& instance)
+    {
+        constexpr double rate = 48000.0;
+        constexpr int blockSize = 512, blocks = 30, fadeBlocks = 4;
+        juce::AudioBuffer<float> buffer (2, blockSize), input (2, blockSize);
+        juce::MidiBuffer midi;
+        float largest = 0.0f;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int n = 0; n < blockSize; ++n)
+                for (int ch = 0; ch < 2; ++ch)
+                    input.setSample (ch, n, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0
+                                                                     * (block * blockSize + n) / rate));
+            buffer.makeCopyOf (input);
+            instance.processBlock (buffer, midi);
+
+            if (block >= fadeBlocks)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int n = 0; n < blockSize; ++n)
+                        largest = std::max (largest, std::abs (buffer.getSample (ch, n) - input.getSample (ch, n)));
+        }
+
+        return largest;
+    }
+
+    // Both bypasses a host offers: the plug-in's own "bypass" parameter (its editor button, or host
+    // automation; under LV2 a patch:Set) and the host's bypass (under LV2 the enabled port, which
+    // JUCE's host shows as its bypass parameter; a VST3 host's bypass is the plug-in's parameter).
+    // Either gives the input back after the fade, neither undoes the other, and with neither the
+    // signal is compressed.
+    TEST_P (PluginHost, EitherBypassGivesTheInputBackAndNeitherUndoesTheOther)
+    {
+        struct Step { bool own, host; };
+        struct Case { const char* name; std::vector<Step> steps; bool bypassed; };
+        const Case cases[] = {
+            { "neither", { { false, false } }, false },
+            { "the plug-in's bypass", { { true, false } }, true },
+            { "the host's bypass", { { false, true } }, true },
+            { "both", { { true, true } }, true },
+            { "the plug-in's, then the host's on and off again", { { true, false }, { true, true }, { true, false } }, true },
+            { "the host's, then the plug-in's on and off again", { { false, true }, { true, true }, { false, true } }, true },
+            { "both, then both off", { { true, true }, { false, false } }, false },
+        };
+        const bool isVst3 = juce::String (GetParam().formatName) == "VST3";
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            const auto instance = instantiate();
+            ASSERT_NE (instance, nullptr);
+            instance->setRateAndBufferSizeDetails (48000.0, 512);
+            instance->prepareToPlay (48000.0, 512);
+
+            auto* own = parameterNamed (*instance, "Bypass");
+            auto* host = instance->getBypassParameter();
+            ASSERT_NE (own, nullptr);
+            ASSERT_NE (host, nullptr);
+            EXPECT_EQ (own == host, isVst3);
+
+            // A VST3 host has one bypass, so the steps that set the two apart do not apply there.
+            const bool apart = std::any_of (c.steps.begin(), c.steps.end(), [] (const Step& s) { return s.own != s.host; });
+            if (isVst3 && apart && c.steps.size() > 1)
+                continue;
+
+            float difference = 0.0f;
+            for (const auto& step : c.steps)
+            {
+                if (own != host || step.own)
+                    own->setValueNotifyingHost (step.own ? 1.0f : 0.0f);
+                if (own != host || ! step.own)
+                    host->setValueNotifyingHost (step.host ? 1.0f : 0.0f);
+                difference = differenceAfterTheFade (*instance);
+            }
+
+            std::printf ("[ %-4s ] %-50s max |out - in| after the fade: %.3g\n", GetParam().formatName, c.name, (double) difference);
+
+            if (c.bypassed)
+                EXPECT_LT (difference, 1.0e-6f);
+            else
+                EXPECT_GT (difference, 0.05f);
+
+            instance->releaseResources();
+        }
     }
 
     INSTANTIATE_TEST_SUITE_P (BuiltBinaries, PluginHost, ::testing::ValuesIn (hostedFormats()),

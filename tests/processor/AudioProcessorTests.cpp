@@ -39,6 +39,22 @@ TEST (AudioProcessor, FreshInstanceIdentifiesItselfToTheHost)
     EXPECT_EQ (p.getBypassParameter(), p.apvts.getParameter ("bypass"));
 }
 
+// JUCE's LV2 client would write the host's enabled port into the bypass parameter before every
+// block; there the plug-in offers none, and the port reaches processBlockBypassed instead.
+TEST (AudioProcessor, EveryFormatButLv2MapsItsHostBypassOntoTheBypassParameter)
+{
+    using P = juce::AudioProcessor;
+    for (const auto type : { P::wrapperType_Undefined, P::wrapperType_VST3, P::wrapperType_AudioUnit,
+                             P::wrapperType_Standalone, P::wrapperType_LV2 })
+    {
+        P::setTypeOfNextNewPlugin (type);
+        QuorvaneAudioProcessor p;
+        P::setTypeOfNextNewPlugin (P::wrapperType_Undefined);
+
+        EXPECT_EQ (p.getBypassParameter(), type == P::wrapperType_LV2 ? nullptr : p.apvts.getParameter ("bypass")) << (int) type;
+    }
+}
+
 TEST (AudioProcessor, LayoutsUpToTwoChannelsPerBusAreAccepted)
 {
     QuorvaneAudioProcessor p;

@@ -333,7 +333,7 @@ namespace
 
             const auto xml = juce::XmlDocument (text + " ").getDocumentElement();
             if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("Parameters") || longestName (*xml) > ParameterStateXml::maximumNameBytes
-                || contentBytes (*xml) > ParameterStateXml::maximumContentBytes)
+                || contentBytes (*xml) > ParameterStateXml::maximumContentBytes || ! keepsEveryText (*xml))
                 return rejected;
 
             Expectation e;
@@ -370,6 +370,26 @@ namespace
             }
 
             return e;
+        }
+
+        // Every name and value, its references decoded, is standard UTF-8 without "base64:": what a
+        // save can write back as it was read.
+        static bool keepsEveryText (const juce::XmlElement& element)
+        {
+            const auto keeps = [] (const juce::String& s)
+            {
+                return isStandardUtf8 (s.toRawUTF8()) && ! s.contains ("base64:");
+            };
+
+            if (! keeps (element.getTagName()))
+                return false;
+            for (int i = 0; i < element.getNumAttributes(); ++i)
+                if (! keeps (element.getAttributeName (i)) || ! keeps (element.getAttributeValue (i)))
+                    return false;
+            for (auto* child : element.getChildIterator())
+                if (! child->isTextElement() && ! keepsEveryText (*child))
+                    return false;
+            return true;
         }
 
         // Bytes of the longest tag or attribute name in the document.
