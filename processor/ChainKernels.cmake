@@ -6,6 +6,16 @@
 # include it. (Its CMake package is not used: Debian's asks to link xtl, which they do not need.)
 find_path(QUORVANE_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp REQUIRED)
 
+# The block processing around the kernels: free of the framework's processor and GUI modules
+# (juce_core and juce_audio_basics only), so that the arm64 test build drives it without the plug-in.
+set(QUORVANE_CHAIN_PROCESSOR_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ChainProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CompressorEngine.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/InputSanitizer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterSpecs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SpectrumFifo.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StereoCrossover.cpp)
+
 set(QUORVANE_CHAIN_KERNEL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ChainKernels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChainKernelsBaseline.cpp

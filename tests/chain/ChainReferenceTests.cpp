@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/ChainKernelRunner.h"
-#include "helpers/ProcessorFixture.h"
+#include "helpers/ChainFixture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +17,6 @@
 
 namespace
 {
-    using P = QuorvaneAudioProcessor;
-
     constexpr int defaultFrames = 2560;
     constexpr float tolerance = 1.0e-5f;
     constexpr char magic[4] = { 'Q', 'C', 'R', '1' };
@@ -135,7 +133,7 @@ namespace
 
     juce::AudioBuffer<float> runCase (const Case& c, const ChainKernels& kernels)
     {
-        ProcessorFixture f (c.rate, c.blockSize, c.numChannels);
+        ChainFixture f (c.rate, c.blockSize, c.numChannels);
         f.processor.chainKernels = &kernels;
 
         if (c.settle)
