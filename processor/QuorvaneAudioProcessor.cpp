@@ -32,8 +32,11 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor()
       apvts (*this, nullptr, juce::Identifier ("Parameters"), createParameterLayout()),
       presetManager (apvts)
 {
-    for (size_t i = 0; i < parameterValues.size(); ++i)
-        parameterValues[i] = apvts.getRawParameterValue (ParameterSpecs::all()[i].id);
+    for (size_t i = 0; i < parameterSources.size(); ++i)
+    {
+        const auto& spec = ParameterSpecs::all()[i];
+        parameterSources[i] = { apvts.getRawParameterValue (spec.id), spec.field };
+    }
 
     // Last, so that a saved default configuration replaces the layout defaults.
     presetManager.loadUserDefault();
@@ -79,8 +82,8 @@ void QuorvaneAudioProcessor::processBlockWithHostBypass (juce::AudioBuffer<float
 
     ChainSettings settings;
     settings.hostBypass = hostBypass;
-    for (size_t i = 0; i < parameterValues.size(); ++i)
-        settings.*ParameterSpecs::all()[i].field = parameterValues[i]->load (std::memory_order_relaxed);
+    for (const auto& source : parameterSources)
+        settings.*source.field = source.value->load (std::memory_order_relaxed);
 
     process (settings, buffer);
 }

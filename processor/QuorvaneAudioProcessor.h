@@ -75,8 +75,14 @@ public:
 private:
     void processBlockWithHostBypass (juce::AudioBuffer<float>& buffer, bool hostBypass);
 
-    // Each parameter's value as the tree holds it, in the order of ParameterSpecs::all().
-    std::array<std::atomic<float>*, ParameterSpecs::count> parameterValues {};
+    // Each parameter's value as the tree holds it, and the ChainSettings field it goes to.
+    struct ParameterSource
+    {
+        const std::atomic<float>* value = nullptr;
+        float ChainSettings::* field = nullptr;
+    };
+
+    std::array<ParameterSource, ParameterSpecs::count> parameterSources {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };
