@@ -83,8 +83,10 @@ struct ChainKernels
     static const ChainKernels& forThisProcessor() noexcept;
 };
 
-// One per instruction set, each in its own translation unit.
+// One per instruction set, each in its own translation unit. Every x86-64 build, the x86-64 slice
+// of a universal macOS binary included, also holds the AVX2 kernels.
 extern const ChainKernels chainKernelsBaseline;
-#if defined(QUORVANE_KERNELS_AVX2)
+#if defined(__x86_64__) || defined(_M_X64)
+ #define QUORVANE_KERNELS_AVX2 1
 extern const ChainKernels chainKernelsAvx2;
 #endif

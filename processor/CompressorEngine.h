@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
 
 #include "LinearRamp.h"
 #include "RelaxedFloat.h"

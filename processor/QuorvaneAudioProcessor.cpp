@@ -4,39 +4,26 @@
 #include "ParameterStateXml.h"
 #include "editor/QuorvaneAudioProcessorEditor.h"
 
-const juce::String QuorvaneAudioProcessor::ID_THRESHOLD { "threshold" };
-const juce::String QuorvaneAudioProcessor::ID_RATIO { "ratio" };
-const juce::String QuorvaneAudioProcessor::ID_ATTACK { "attack" };
-const juce::String QuorvaneAudioProcessor::ID_RELEASE { "release" };
-const juce::String QuorvaneAudioProcessor::ID_KNEE { "knee" };
-const juce::String QuorvaneAudioProcessor::ID_MAKEUP { "makeup" };
-const juce::String QuorvaneAudioProcessor::ID_MIX { "mix" };
-const juce::String QuorvaneAudioProcessor::ID_STYLE { "style" };
-const juce::String QuorvaneAudioProcessor::ID_STYLE_LOCK { "styleLock" };
-const juce::String QuorvaneAudioProcessor::ID_AUTO_GAIN { "autoGain" };
-const juce::String QuorvaneAudioProcessor::ID_COLOR_ENABLE { "colorEnable" };
-const juce::String QuorvaneAudioProcessor::ID_COLOR_DRIVE { "colorDrive" };
-const juce::String QuorvaneAudioProcessor::ID_COLOR_WARMTH { "colorWarmth" };
-const juce::String QuorvaneAudioProcessor::ID_COLOR_TONE { "colorTone" };
-const juce::String QuorvaneAudioProcessor::ID_BAND_LOW { "bandLow" };
-const juce::String QuorvaneAudioProcessor::ID_BAND_HIGH { "bandHigh" };
-const juce::String QuorvaneAudioProcessor::ID_BYPASS { "bypass" };
-const juce::String QuorvaneAudioProcessor::ID_COLOR_DELTA { "colorDelta" };
-const juce::String QuorvaneAudioProcessor::ID_COLOR_IMPACT { "colorImpact" };
-const juce::String QuorvaneAudioProcessor::ID_CHART_ENABLE { "chartEnable" };
-
-namespace
-{
-    float readOr (const std::atomic<float>* value, float fallback) noexcept
-    {
-        return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
-    }
-
-    bool readSwitchOr (const std::atomic<float>* value, bool fallback) noexcept
-    {
-        return value != nullptr ? value->load (std::memory_order_relaxed) > 0.5f : fallback;
-    }
-}
+const juce::String QuorvaneAudioProcessor::ID_THRESHOLD { ParameterIds::threshold };
+const juce::String QuorvaneAudioProcessor::ID_RATIO { ParameterIds::ratio };
+const juce::String QuorvaneAudioProcessor::ID_ATTACK { ParameterIds::attack };
+const juce::String QuorvaneAudioProcessor::ID_RELEASE { ParameterIds::release };
+const juce::String QuorvaneAudioProcessor::ID_KNEE { ParameterIds::knee };
+const juce::String QuorvaneAudioProcessor::ID_MAKEUP { ParameterIds::makeup };
+const juce::String QuorvaneAudioProcessor::ID_MIX { ParameterIds::mix };
+const juce::String QuorvaneAudioProcessor::ID_STYLE { ParameterIds::style };
+const juce::String QuorvaneAudioProcessor::ID_STYLE_LOCK { ParameterIds::styleLock };
+const juce::String QuorvaneAudioProcessor::ID_AUTO_GAIN { ParameterIds::autoGain };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_ENABLE { ParameterIds::colorEnable };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_DRIVE { ParameterIds::colorDrive };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_WARMTH { ParameterIds::colorWarmth };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_TONE { ParameterIds::colorTone };
+const juce::String QuorvaneAudioProcessor::ID_BAND_LOW { ParameterIds::bandLow };
+const juce::String QuorvaneAudioProcessor::ID_BAND_HIGH { ParameterIds::bandHigh };
+const juce::String QuorvaneAudioProcessor::ID_BYPASS { ParameterIds::bypass };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_DELTA { ParameterIds::colorDelta };
+const juce::String QuorvaneAudioProcessor::ID_COLOR_IMPACT { ParameterIds::colorImpact };
+const juce::String QuorvaneAudioProcessor::ID_CHART_ENABLE { ParameterIds::chartEnable };
 
 QuorvaneAudioProcessor::QuorvaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -45,26 +32,11 @@ QuorvaneAudioProcessor::QuorvaneAudioProcessor()
       apvts (*this, nullptr, juce::Identifier ("Parameters"), createParameterLayout()),
       presetManager (apvts)
 {
-    thresholdParam = apvts.getRawParameterValue (ID_THRESHOLD);
-    ratioParam = apvts.getRawParameterValue (ID_RATIO);
-    attackParam = apvts.getRawParameterValue (ID_ATTACK);
-    releaseParam = apvts.getRawParameterValue (ID_RELEASE);
-    kneeParam = apvts.getRawParameterValue (ID_KNEE);
-    makeupParam = apvts.getRawParameterValue (ID_MAKEUP);
-    mixParam = apvts.getRawParameterValue (ID_MIX);
-    styleParam = apvts.getRawParameterValue (ID_STYLE);
-    styleLockParam = apvts.getRawParameterValue (ID_STYLE_LOCK);
-    autoGainParam = apvts.getRawParameterValue (ID_AUTO_GAIN);
-    colorEnableParam = apvts.getRawParameterValue (ID_COLOR_ENABLE);
-    colorDriveParam = apvts.getRawParameterValue (ID_COLOR_DRIVE);
-    colorWarmthParam = apvts.getRawParameterValue (ID_COLOR_WARMTH);
-    colorToneParam = apvts.getRawParameterValue (ID_COLOR_TONE);
-    colorImpactParam = apvts.getRawParameterValue (ID_COLOR_IMPACT);
-    bandLowParam = apvts.getRawParameterValue (ID_BAND_LOW);
-    bandHighParam = apvts.getRawParameterValue (ID_BAND_HIGH);
-    bypassParam = apvts.getRawParameterValue (ID_BYPASS);
-    colorDeltaParam = apvts.getRawParameterValue (ID_COLOR_DELTA);
-    chartEnableParam = apvts.getRawParameterValue (ID_CHART_ENABLE);
+    for (size_t i = 0; i < parameterSources.size(); ++i)
+    {
+        const auto& spec = ParameterSpecs::all()[i];
+        parameterSources[i] = { apvts.getRawParameterValue (spec.id), spec.field };
+    }
 
     // Last, so that a saved default configuration replaces the layout defaults.
     presetManager.loadUserDefault();
@@ -74,43 +46,12 @@ QuorvaneAudioProcessor::~QuorvaneAudioProcessor() = default;
 
 void QuorvaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // "not greater than 0" also catches a rate that is not a number
-    const double rate = sampleRate > 0.0 ? sampleRate : 44100.0;
-    engine.sampleRate = rate;
-
-    auto stepsFor = [rate] (double seconds) { return (int) std::floor (seconds * rate); };
-
-    for (auto* ramp : { &engine.makeupSmoother, &engine.mixSmoother, &engine.driveSmoother,
-                        &engine.warmthSmoother, &engine.toneSmoother, &engine.impactSmoother })
-        ramp->setLength (stepsFor (0.02));
-
-    engine.styleSmoother.setLength (stepsFor (0.03));
-    engine.bypassSmoother.setLength (stepsFor (0.015));
-    engine.deltaSmoother.setLength (stepsFor (0.015));
-
-    engine.lowSplit.prepare (rate);
-    engine.highSplit.prepare (rate);
-
-    engine.toneLpCoef = std::exp (-5026.5483f / (float) rate);
-
-    engine.reset();
-
-    const auto outputChannels = getTotalNumOutputChannels();
-    if (colorDeltaBuffer.getNumChannels() != outputChannels
-        || colorDeltaBuffer.getNumSamples() != maximumExpectedSamplesPerBlock)
-        colorDeltaBuffer.setSize (outputChannels, juce::jmax (0, maximumExpectedSamplesPerBlock));
-
-    inputFifo.reset();
-    outputFifo.reset();
-    colorDeltaFifo.reset();
+    prepare (sampleRate, maximumExpectedSamplesPerBlock, getTotalNumOutputChannels());
 }
 
 void QuorvaneAudioProcessor::releaseResources()
 {
-    engine.reset();
-    inputFifo.reset();
-    outputFifo.reset();
-    colorDeltaFifo.reset();
+    release();
 }
 
 bool QuorvaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -135,237 +76,16 @@ void QuorvaneAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 
 void QuorvaneAudioProcessor::processBlockWithHostBypass (juce::AudioBuffer<float>& buffer, bool hostBypass)
 {
-    juce::ScopedNoDenormals noDenormals;
-
-    const auto numSamples = buffer.getNumSamples();
-
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         if (ch < buffer.getNumChannels())
-            buffer.clear (ch, 0, numSamples);
+            buffer.clear (ch, 0, buffer.getNumSamples());
 
-    const bool chartOn = readSwitchOr (chartEnableParam, true);
+    ChainSettings settings;
+    settings.hostBypass = hostBypass;
+    for (const auto& source : parameterSources)
+        settings.*source.field = source.value->load (std::memory_order_relaxed);
 
-    if (chartOn)
-        inputFifo.pushBlock (buffer, numSamples);
-
-    updateEngine (hostBypass);
-
-    // Reuses its memory whenever the block fits what was prepared.
-    colorDeltaBuffer.setSize (buffer.getNumChannels(), numSamples, false, false, true);
-    colorDeltaBuffer.clear();
-
-    if (buffer.getNumChannels() > 0 && numSamples > 0)
-        runChain (buffer, juce::jmin (2, buffer.getNumChannels()), numSamples);
-
-    if (chartOn)
-    {
-        outputFifo.pushBlock (buffer, numSamples);
-        colorDeltaFifo.pushBlock (colorDeltaBuffer, numSamples);
-    }
-}
-
-void QuorvaneAudioProcessor::updateEngine (bool hostBypass)
-{
-    auto& e = engine;
-
-    // Either bypass fades to the dry input; neither undoes the other.
-    e.hostBypass = hostBypass;
-    e.bypass = hostBypass || readSwitchOr (bypassParam, false);
-    e.bypassSmoother.setTarget (e.bypass ? 1.0f : 0.0f);
-
-    e.thresholdDb = readOr (thresholdParam, -15.0f);
-    e.ratio = std::max (readOr (ratioParam, 4.0f), 1.0f);
-    e.kneeDb = std::max (readOr (kneeParam, 3.0f), 0.0f);
-    e.makeupDb = readOr (makeupParam, 0.0f);
-    e.mix = juce::jlimit (0.0f, 1.0f, mixParam != nullptr ? readOr (mixParam, 100.0f) * 0.01f : 1.0f);
-    e.autoGain = readSwitchOr (autoGainParam, false);
-
-    e.attackMs = std::max (readOr (attackParam, 10.0f), 0.1f);
-    e.releaseMs = std::max (readOr (releaseParam, 100.0f), 1.0f);
-
-    const auto fs = (float) e.sampleRate;
-    const auto a = e.attackMs * 0.001f;
-    const auto r = e.releaseMs * 0.001f;
-    const auto slowReleaseSeconds = 5.0f * r > 0.1f ? 5.0f * r : 0.1f;
-    const auto fastAttackSeconds = 0.35f * a > 0.00005f ? 0.35f * a : 0.00005f;
-    // Four exponentials are a noticeable share of a short block: computed again only when a time
-    // or the rate moved (the same inputs would give the same coefficients).
-    if (! (a == coefficientInputs[0] && r == coefficientInputs[1] && fs == coefficientInputs[2]))
-    {
-        e.attackCoef = std::exp (-1.0f / (a * fs));
-        e.releaseCoef = std::exp (-1.0f / (r * fs));
-        e.slowReleaseCoef = std::exp (-1.0f / (slowReleaseSeconds * fs));
-        e.fastAttackCoef = std::exp (-1.0f / (fastAttackSeconds * fs));
-        coefficientInputs[0] = a;
-        coefficientInputs[1] = r;
-        coefficientInputs[2] = fs;
-    }
-
-    // The style setting is still the previous block's here; step 19 below catches a style move.
-    e.updateAutoMakeup();
-    e.makeupSmoother.setTarget (e.currentMakeupGain());
-    e.mixSmoother.setTarget (e.mix);
-
-    e.colorEnable = readSwitchOr (colorEnableParam, true);
-    e.colorDelta = readSwitchOr (colorDeltaParam, false);
-
-    e.drive = juce::jlimit (0.0f, 1.0f, readOr (colorDriveParam, 25.0f) * 0.01f);
-    e.warmth = juce::jlimit (0.0f, 1.0f, readOr (colorWarmthParam, 50.0f) * 0.01f);
-    e.tone = juce::jlimit (-1.0f, 1.0f, readOr (colorToneParam, 0.0f) * 0.02f);
-    e.impact = juce::jlimit (0.0f, 3.0f, readOr (colorImpactParam, 100.0f) * 0.01f);
-    e.driveSmoother.setTarget (e.drive);
-    e.warmthSmoother.setTarget (e.warmth);
-    e.toneSmoother.setTarget (e.tone);
-    e.impactSmoother.setTarget (e.impact);
-
-    e.deltaSmoother.setTarget (e.colorDelta ? 1.0f : 0.0f);
-
-    const auto lowHz = std::max (readOr (bandLowParam, 20.0f), 20.0f);
-    const auto highHz = std::max (readOr (bandHighParam, 20000.0f), lowHz + 5.0f);
-    e.bandLowHz = lowHz;
-    e.bandHighHz = highHz;
-    e.bandActive = lowHz > 22.0f || highHz < 19800.0f;
-
-    if (e.sampleRate > 0.0)
-    {
-        // Cutoffs stay below Nyquist whatever the band limits say.
-        const auto nyquistGuard = (float) (0.48 * e.sampleRate);
-        const auto lowCutoff = lowHz < 20.0f ? 20.0f : std::min (nyquistGuard - 20.0f, lowHz);
-        const auto highCutoff = highHz < lowCutoff + 5.0f ? lowCutoff + 5.0f : std::min (nyquistGuard, highHz);
-
-        if (e.lowSplit.getCutoffFrequency() != lowCutoff)
-            e.lowSplit.setCutoffFrequency (lowCutoff);
-        if (e.highSplit.getCutoffFrequency() != highCutoff)
-            e.highSplit.setCutoffFrequency (highCutoff);
-    }
-
-    e.style = juce::jlimit (0.0f, 2.0f, readOr (styleParam, 0.0f));
-    e.styleSmoother.setTarget (e.style);
-
-    if (e.autoGain && std::abs (e.style - e.cachedStyle) > 0.005f)
-    {
-        e.updateAutoMakeup();
-        e.makeupSmoother.setTarget (e.currentMakeupGain());
-    }
-}
-
-namespace
-{
-    // A ramp's values over the next n samples: one value while it stands, else each step in an
-    // array padded with its last value to a whole number of vectors.
-    ChainValues rampValues (LinearRamp& ramp, float* storage, int n) noexcept
-    {
-        if (! ramp.isSmoothing())
-            return { nullptr, ramp.target };
-
-        for (int k = 0; k < n; ++k)
-            storage[k] = ramp.next();
-        std::fill (storage + n, storage + ChainRun::capacity, storage[n - 1]);
-        return { storage, 0.0f };
-    }
-}
-
-void QuorvaneAudioProcessor::runChain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
-{
-    auto& e = engine;
-    auto& b = runBuffers;
-    constexpr int capacity = ChainRun::capacity;
-
-    float* channels[2] = { buffer.getWritePointer (0), buffer.getWritePointer (numChannels - 1) };
-    float* deltaChannels[2] = { nullptr, nullptr };
-    const auto numDeltaChannels = std::min (numChannels, colorDeltaBuffer.getNumChannels());
-    for (int c = 0; c < numDeltaChannels; ++c)
-        deltaChannels[c] = colorDeltaBuffer.getWritePointer (c);
-
-    ChainRun r;
-    r.numChannels = numChannels;
-    r.thresholdDb = e.thresholdDb;
-    r.ratio = e.ratio;
-    r.kneeDb = e.kneeDb;
-    r.attackCoef = e.attackCoef;
-    r.releaseCoef = e.releaseCoef;
-    r.fastAttackCoef = e.fastAttackCoef;
-    r.slowReleaseCoef = e.slowReleaseCoef;
-    r.colorEnable = e.colorEnable;
-    r.colorDelta = e.colorDelta;
-    r.toneLpCoef = e.toneLpCoef;
-    r.bandActive = e.bandActive;
-    r.lowActive = e.bandLowHz > 22.0f;
-    r.highActive = e.bandHighHz < 19800.0f;
-    r.envDb = e.envDb;
-    for (int c = 0; c < 2; ++c)
-    {
-        r.toneLpState[c] = e.toneLpState[c];
-        r.dcPreviousInput[c] = e.dcState[c].previousInput;
-        r.dcPreviousOutput[c] = e.dcState[c].previousOutput;
-    }
-    r.lowSplit = &e.lowSplit;
-    r.highSplit = &e.highSplit;
-
-    // Peaks below this lie more than 1 dB under the widest possible knee, where the curve gives
-    // exactly 0 dB: they need neither the logarithm nor the curve. 0 when the floor would reach
-    // the -100 dB that silence reads as.
-    if (! (e.thresholdDb == quietPeakInputs[0] && e.kneeDb == quietPeakInputs[1]))
-    {
-        const auto quietFloorDb = (double) e.thresholdDb - 0.75 * (double) e.kneeDb - 1.0;
-        quietPeak = quietFloorDb > -100.0 ? (float) std::pow (10.0, quietFloorDb / 20.0) : 0.0f;
-        quietPeakInputs[0] = e.thresholdDb;
-        quietPeakInputs[1] = e.kneeDb;
-    }
-    r.quietPeak = quietPeak;
-
-    for (int start = 0; start < numSamples; start += capacity)
-    {
-        const auto n = std::min (capacity, numSamples - start);
-        r.numSamples = n;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            // The chain, its dry path and the bypass fade all read this copy: a bad input sample
-            // is silence for each of them (the spectrum queue sanitizes what it is given itself).
-            InputSanitizer::copy (channels[c] + start, b.dry[c], n);
-            std::fill (b.dry[c] + n, b.dry[c] + capacity, 0.0f);
-            r.dry[c] = b.dry[c];
-            r.out[c] = b.out[c];
-            r.delta[c] = deltaChannels[c] != nullptr ? b.delta[c] : nullptr;
-        }
-
-        r.style = rampValues (e.styleSmoother, b.style, n);
-        r.makeup = rampValues (e.makeupSmoother, b.makeup, n);
-        r.mix = rampValues (e.mixSmoother, b.mix, n);
-        r.drive = rampValues (e.driveSmoother, b.drive, n);
-        r.warmth = rampValues (e.warmthSmoother, b.warmth, n);
-        r.tone = rampValues (e.toneSmoother, b.tone, n);
-        r.impact = rampValues (e.impactSmoother, b.impact, n);
-        r.deltaMix = rampValues (e.deltaSmoother, b.deltaMix, n);
-        r.bypassMix = rampValues (e.bypassSmoother, b.bypassMix, n);
-        r.colourSetupMoves = r.drive.samples != nullptr || r.impact.samples != nullptr || r.deltaMix.samples != nullptr;
-
-        chainKernels->run (r, chainScratch);
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            std::copy (b.out[c], b.out[c] + n, channels[c] + start);
-            if (deltaChannels[c] != nullptr)
-                std::copy (b.delta[c], b.delta[c] + n, deltaChannels[c] + start);
-        }
-    }
-
-    e.envDb = r.envDb;
-    for (int c = 0; c < 2; ++c)
-    {
-        e.toneLpState[c] = r.toneLpState[c];
-        e.dcState[c].previousInput = r.dcPreviousInput[c];
-        e.dcState[c].previousOutput = r.dcPreviousOutput[c];
-    }
-
-    e.grMeterDb = (1.0f - e.bypassSmoother.current) * r.blockMaxGr;
-    e.inputPeak = std::max (0.92f * e.inputPeak.load(), r.blockInPeak);
-    e.outputPeak = std::max (0.92f * e.outputPeak.load(), r.blockOutPeak);
-
-    // Each band of the last sample on its own: a sum of large finite bands could overflow and
-    // reset healthy filters.
-    e.recoverNonFiniteState (r.lastBandsFinite);
+    process (settings, buffer);
 }
 
 juce::AudioProcessorParameter* QuorvaneAudioProcessor::getBypassParameter() const

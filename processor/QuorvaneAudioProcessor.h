@@ -2,12 +2,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "ChainKernels.h"
-#include "CompressorEngine.h"
-#include "SpectrumFifo.h"
+#include "ChainProcessor.h"
+#include "ParameterSpecs.h"
 #include "presets/PresetManager.h"
 
-class QuorvaneAudioProcessor : public juce::AudioProcessor
+#include <array>
+
+// The plug-in as the host sees it: buses, parameters, state and editor. Its signal work is the
+// ChainProcessor it is: each block, the parameters' values go in as ChainSettings.
+class QuorvaneAudioProcessor : public juce::AudioProcessor,
+                               public ChainProcessor
 {
 public:
     static const juce::String ID_THRESHOLD;
@@ -67,62 +71,18 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
-    CompressorEngine engine;
-    // The chain's vector kernels for this processor's widest instruction set (tests may point it
-    // at the baseline set to compare the two).
-    const ChainKernels* chainKernels = &ChainKernels::forThisProcessor();
-    SpectrumFifo inputFifo;
-    SpectrumFifo outputFifo;
-    SpectrumFifo colorDeltaFifo;
-
-    // The colouration's contribution of the last block, per channel (what colorDeltaFifo is fed).
-    const juce::AudioBuffer<float>& getColorDeltaBuffer() const noexcept { return colorDeltaBuffer; }
 
 private:
     void processBlockWithHostBypass (juce::AudioBuffer<float>& buffer, bool hostBypass);
-    void updateEngine (bool hostBypass);
-    void runChain (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
 
-    juce::AudioBuffer<float> colorDeltaBuffer;
-
-    std::atomic<float>* thresholdParam = nullptr;
-    std::atomic<float>* ratioParam = nullptr;
-    std::atomic<float>* attackParam = nullptr;
-    std::atomic<float>* releaseParam = nullptr;
-    std::atomic<float>* kneeParam = nullptr;
-    std::atomic<float>* makeupParam = nullptr;
-    std::atomic<float>* mixParam = nullptr;
-    std::atomic<float>* styleParam = nullptr;
-    std::atomic<float>* styleLockParam = nullptr;
-    std::atomic<float>* autoGainParam = nullptr;
-    std::atomic<float>* colorEnableParam = nullptr;
-    std::atomic<float>* colorDriveParam = nullptr;
-    std::atomic<float>* colorWarmthParam = nullptr;
-    std::atomic<float>* colorToneParam = nullptr;
-    std::atomic<float>* colorImpactParam = nullptr;
-    std::atomic<float>* bandLowParam = nullptr;
-    std::atomic<float>* bandHighParam = nullptr;
-    std::atomic<float>* bypassParam = nullptr;
-    std::atomic<float>* colorDeltaParam = nullptr;
-    std::atomic<float>* chartEnableParam = nullptr;
-
-    // Input, output and colour-delta samples of one run, padded to whole vectors, and the values of
-    // the ramps that move in it; with the kernels' working arrays, all the chain needs per block.
-    struct alignas (64) RunBuffers
+    // Each parameter's value as the tree holds it, and the ChainSettings field it goes to.
+    struct ParameterSource
     {
-        static constexpr int n = ChainRun::capacity;
-        float dry[2][n], out[2][n], delta[2][n];
-        float style[n], makeup[n], mix[n], drive[n], warmth[n], tone[n], impact[n], deltaMix[n], bypassMix[n];
+        const std::atomic<float>* value = nullptr;
+        float ChainSettings::* field = nullptr;
     };
 
-    RunBuffers runBuffers;
-    ChainScratch chainScratch;
-
-    // What the ballistics coefficients (attack and release in seconds, rate) and the quiet-peak
-    // floor (threshold, knee) were last computed from; NaN forces the first computation.
-    float coefficientInputs[3] = { std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f };
-    float quietPeakInputs[2] = { std::numeric_limits<float>::quiet_NaN(), 0.0f };
-    float quietPeak = 0.0f;
+    std::array<ParameterSource, ParameterSpecs::count> parameterSources {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuorvaneAudioProcessor)
 };

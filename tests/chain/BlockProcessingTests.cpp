@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "helpers/FloatingPointMode.h"
 #include "helpers/ProcessorFixture.h"
 #include "helpers/SignalGenerators.h"
-
-#include <xmmintrin.h>
 
 namespace
 {
@@ -371,13 +370,14 @@ TEST (BlockProcessing, ColourStateFreezesWhileTheStageIsOff)
 
 TEST (BlockProcessing, CallersFloatingPointModeIsRestored)
 {
-    const auto callerMode = _mm_getcsr();
-    _mm_setcsr (callerMode & ~0x8040u); // denormals on, as a host might leave them
+    namespace fp = FloatingPointMode;
+    const auto callerMode = fp::read();
+    fp::write (callerMode & ~fp::flushesDenormals); // denormals on, as a host might leave them
 
     ProcessorFixture f;
     auto block = sg::programme (2, 512, 48000.0, 10);
     f.process (block);
-    EXPECT_EQ (_mm_getcsr() & 0x8040u, 0u);
+    EXPECT_EQ (fp::read() & fp::flushesDenormals, 0u);
 
-    _mm_setcsr (callerMode);
+    fp::write (callerMode);
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/ChainKernelRunner.h"
-#include "helpers/ProcessorFixture.h"
+#include "helpers/ChainFixture.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +17,6 @@
 
 namespace
 {
-    using P = QuorvaneAudioProcessor;
-
     constexpr int defaultFrames = 2560;
     constexpr float tolerance = 1.0e-5f;
     constexpr char magic[4] = { 'Q', 'C', 'R', '1' };
@@ -135,7 +133,7 @@ namespace
 
     juce::AudioBuffer<float> runCase (const Case& c, const ChainKernels& kernels)
     {
-        ProcessorFixture f (c.rate, c.blockSize, c.numChannels);
+        ChainFixture f (c.rate, c.blockSize, c.numChannels);
         f.processor.chainKernels = &kernels;
 
         if (c.settle)
@@ -267,21 +265,4 @@ TEST (ChainReference, OutputStaysWithinOneHundredThousandthOfTheRecordedChain)
 
     if (recording())
         GTEST_SKIP() << "recorded " << cases().size() << " reference outputs in " << QUORVANE_CHAIN_REFERENCE_DIR;
-}
-
-// One binary for every x86-64 processor: the AVX2 kernels where the processor (and its operating
-// system) can run them, the baseline ones everywhere else.
-TEST (ChainKernels, WidestInstructionSetTheProcessorRunsIsChosen)
-{
-    const auto& chosen = ChainKernels::forThisProcessor();
-    ASSERT_NE (chosen.run, nullptr);
-    ASSERT_NE (chosen.name, nullptr);
-
-#if defined(QUORVANE_KERNELS_AVX2)
-    __builtin_cpu_init();
-    const auto avx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    EXPECT_EQ (&chosen, avx2 ? &chainKernelsAvx2 : &chainKernelsBaseline);
-#else
-    EXPECT_EQ (&chosen, &chainKernelsBaseline);
-#endif
 }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "helpers/ChainKernelRunner.h"
-#include "helpers/SignalGenerators.h"
 #include "processor/GainComputer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -83,9 +83,9 @@ namespace
     {
         const auto u = 2.5f * y;
         const auto fet = std::tanh (1.25f * (u + 0.4f * std::abs (u) * u * 0.11f));
-        const auto c = juce::jlimit (-3.0f, 3.0f, u);
+        const auto c = std::clamp (u, -3.0f, 3.0f);
         const auto opto = std::atan (1.25f * ((c - std::abs (c) * c * 0.09f) - 0.05f * c * c * c));
-        const auto v = juce::jlimit (-3.5f, 3.5f, u);
+        const auto v = std::clamp (u, -3.5f, 3.5f);
         const auto tube = std::tanh (1.05f * ((v - 0.22f * v * v) - 0.06f * v * v * v));
         const auto w = GainComputer::StyleWeights<float>::fromStyle (style);
         return fet * 0.95f * std::pow (2.5f, -0.72f) * w.fet + opto * 0.90f * std::pow (2.5f, -0.70f) * w.opto
@@ -243,14 +243,20 @@ TEST (Colouration, ToneTiltsAroundEightHundredHertz)
         auto gainAt = [&path] (float tone, double frequency)
         {
             auto runner = colourRunner (path, { 0.741f, 0.0f, tone });
-            const auto in = SignalGenerators::sine (1, 9600, rate, frequency, 0.01f);
-            const std::vector<float> samples (in.getReadPointer (0), in.getReadPointer (0) + 9600);
-            const auto coloured = colour (runner, path, samples);
+            std::vector<float> in (9600);
+            for (size_t i = 0; i < in.size(); ++i)
+                in[i] = 0.01f * (float) std::sin (6.283185307179586 * frequency * (double) i / rate);
+            const auto coloured = colour (runner, path, in);
 
-            juce::AudioBuffer<float> out (1, 9600);
-            for (int i = 0; i < 9600; ++i)
-                out.setSample (0, i, coloured[(size_t) i]);
-            return out.getRMSLevel (0, 4800, 4800) / in.getRMSLevel (0, 4800, 4800);
+            // Over the second half, once the filters have settled.
+            auto rms = [] (const std::vector<float>& x)
+            {
+                double sum = 0.0;
+                for (size_t i = x.size() / 2; i < x.size(); ++i)
+                    sum += (double) x[i] * x[i];
+                return std::sqrt (sum / (double) (x.size() - x.size() / 2));
+            };
+            return (float) (rms (coloured) / rms (in));
         };
 
         const auto flatLow = gainAt (0.0f, 100.0), flatHigh = gainAt (0.0f, 8000.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "helpers/ProcessorFixture.h"
+#include "helpers/ChainFixture.h"
+#include "processor/ParameterSpecs.h"
 #include "helpers/SignalGenerators.h"
 
 #include <cstring>
@@ -10,20 +11,20 @@
 
 namespace
 {
-    using P = QuorvaneAudioProcessor;
+    namespace P = ParameterIds;
     namespace sg = SignalGenerators;
 
     constexpr double rate = 48000.0;
     constexpr int blockSize = 512;
 
-    void configure (ProcessorFixture& f, bool bandLimits)
+    void configure (ChainFixture& f, bool bandLimits)
     {
-        f.set (P::ID_COLOR_ENABLE, 1.0f);
-        f.set (P::ID_COLOR_DRIVE, 60.0f);
-        f.set (P::ID_COLOR_TONE, 20.0f);
-        f.set (P::ID_THRESHOLD, -25.0f);
-        f.set (P::ID_BAND_LOW, bandLimits ? 80.0f : 20.0f);
-        f.set (P::ID_BAND_HIGH, bandLimits ? 12000.0f : 20000.0f);
+        f.set (P::colorEnable, 1.0f);
+        f.set (P::colorDrive, 60.0f);
+        f.set (P::colorTone, 20.0f);
+        f.set (P::threshold, -25.0f);
+        f.set (P::bandLow, bandLimits ? 80.0f : 20.0f);
+        f.set (P::bandHigh, bandLimits ? 12000.0f : 20000.0f);
     }
 
     bool allFinite (const juce::AudioBuffer<float>& b, int start, int n)
@@ -66,7 +67,7 @@ TEST (NonFiniteInput, OutputRecoversWithinOneBlockAndBehavesNormallyWithinFiftyM
 
     for (const auto& c : cases)
     {
-        ProcessorFixture hit (rate, blockSize);
+        ChainFixture hit (rate, blockSize);
         configure (hit, c.bandLimits);
         hit.run (before, blockSize);
 
@@ -87,14 +88,14 @@ TEST (NonFiniteInput, OutputRecoversWithinOneBlockAndBehavesNormallyWithinFiftyM
 
         // A fresh instance with the same settings, fed the same finite audio: it differs at first
         // only while its own envelope settles.
-        ProcessorFixture fresh (rate, blockSize);
+        ChainFixture fresh (rate, blockSize);
         configure (fresh, c.bandLimits);
         fresh.settleAtCurrentParameters();
         EXPECT_LT (largestDifference (out, fresh.run (after, blockSize), fiftyMs), 0.01f) << c.what;
 
         // An instance that met silence where the bad samples were: the same history otherwise.
         // After infinity the envelope restarts from rest, so it still converges at 50 ms (-54 dB).
-        ProcessorFixture undisturbed (rate, blockSize);
+        ChainFixture undisturbed (rate, blockSize);
         configure (undisturbed, c.bandLimits);
         undisturbed.run (before, blockSize);
         auto silenced = sg::programme (2, blockSize, rate, 33);
@@ -112,9 +113,9 @@ TEST (NonFiniteInput, FiniteLevelsFarAboveFullScaleAreNeitherClippedNorMuted)
 {
     for (auto level : { 1.0f, 50.0f, 1.0e6f, 1.0e30f })
     {
-        ProcessorFixture f (rate, blockSize);
-        f.set (P::ID_RATIO, 1.0f);
-        f.set (P::ID_COLOR_ENABLE, 0.0f);
+        ChainFixture f (rate, blockSize);
+        f.set (P::ratio, 1.0f);
+        f.set (P::colorEnable, 0.0f);
         const auto in = sg::sine (2, blockSize * 4, rate, 440.0, level);
         const auto out = f.run (in, blockSize);
 
@@ -182,21 +183,21 @@ namespace
         return settings;
     }
 
-    void configure (ProcessorFixture& f, const Setting& s)
+    void configure (ChainFixture& f, const Setting& s)
     {
-        f.set (P::ID_STYLE, s.style);
-        f.set (P::ID_THRESHOLD, -25.0f);
-        f.set (P::ID_COLOR_ENABLE, s.colour ? 1.0f : 0.0f);
-        f.set (P::ID_COLOR_DRIVE, 60.0f);
-        f.set (P::ID_COLOR_TONE, 20.0f);
-        f.set (P::ID_COLOR_WARMTH, s.warmth);
-        f.set (P::ID_BAND_LOW, s.bandLimits ? 80.0f : 20.0f);
-        f.set (P::ID_BAND_HIGH, s.bandLimits ? 12000.0f : 20000.0f);
-        f.set (P::ID_MIX, s.mix);
-        f.set (P::ID_MAKEUP, s.makeup);
-        f.set (P::ID_AUTO_GAIN, s.autoGain ? 1.0f : 0.0f);
-        f.set (P::ID_COLOR_DELTA, s.delta ? 1.0f : 0.0f);
-        f.set (P::ID_BYPASS, s.bypass ? 1.0f : 0.0f);
+        f.set (P::style, s.style);
+        f.set (P::threshold, -25.0f);
+        f.set (P::colorEnable, s.colour ? 1.0f : 0.0f);
+        f.set (P::colorDrive, 60.0f);
+        f.set (P::colorTone, 20.0f);
+        f.set (P::colorWarmth, s.warmth);
+        f.set (P::bandLow, s.bandLimits ? 80.0f : 20.0f);
+        f.set (P::bandHigh, s.bandLimits ? 12000.0f : 20000.0f);
+        f.set (P::mix, s.mix);
+        f.set (P::makeup, s.makeup);
+        f.set (P::autoGain, s.autoGain ? 1.0f : 0.0f);
+        f.set (P::colorDelta, s.delta ? 1.0f : 0.0f);
+        f.set (P::bypass, s.bypass ? 1.0f : 0.0f);
     }
 
     bool allFinite (std::initializer_list<float> values)
@@ -236,7 +237,7 @@ namespace
 
     Rendered render (const Setting& s, const juce::AudioBuffer<float>& input)
     {
-        ProcessorFixture f (rate, blockSize, s.numChannels);
+        ChainFixture f (rate, blockSize, s.numChannels);
         configure (f, s);
         f.settleAtCurrentParameters();
 
@@ -249,9 +250,9 @@ namespace
         for (int b = 0; b * blockSize < input.getNumSamples(); ++b)
         {
             if (b == badBlock && s.fade == Fade::bypassStarts)
-                f.set (P::ID_BYPASS, 1.0f);
+                f.set (P::bypass, 1.0f);
             if (b == badBlock && s.fade == Fade::deltaStarts)
-                f.set (P::ID_COLOR_DELTA, 1.0f);
+                f.set (P::colorDelta, 1.0f);
 
             const auto start = b * blockSize;
             for (int ch = 0; ch < s.numChannels; ++ch)

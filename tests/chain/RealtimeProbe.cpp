@@ -185,10 +185,21 @@ extern "C"
 //==============================================================================
 // System calls: a seccomp filter on the trapped thread sends SIGSYS for every system call except
 // those made from the pass-through below (and the return from the signal handler); the handler
-// counts the call and performs it through the pass-through.
+// counts the call and performs it through the pass-through. The pass-through and the registers
+// that carry a call's number, arguments and result are the architecture's own (x86-64, arm64);
+// elsewhere no filter is installed and system calls go uncounted.
+#if defined(__x86_64__) || defined(__aarch64__)
+ #define QUORVANE_PROBE_SYSTEM_CALLS 1
+#else
+ #define QUORVANE_PROBE_SYSTEM_CALLS 0
+#endif
+
+#if QUORVANE_PROBE_SYSTEM_CALLS
 extern "C" long quorvaneProbePassThrough (long nr, long a1, long a2, long a3, long a4, long a5, long a6);
 extern "C" const char quorvaneProbePassThroughReturn[];
 
+// The kernel reports the address after the system-call instruction, where the label sits.
+#if defined(__x86_64__)
 asm (R"(
     .text
     .globl quorvaneProbePassThrough
@@ -207,13 +218,57 @@ quorvaneProbePassThroughReturn:
     ret
     .size quorvaneProbePassThrough, .-quorvaneProbePassThrough
 )");
+#else
+asm (R"(
+    .text
+    .globl quorvaneProbePassThrough
+    .type quorvaneProbePassThrough, %function
+quorvaneProbePassThrough:
+    mov x8, x0
+    mov x0, x1
+    mov x1, x2
+    mov x2, x3
+    mov x3, x4
+    mov x4, x5
+    mov x5, x6
+    svc #0
+    .globl quorvaneProbePassThroughReturn
+quorvaneProbePassThroughReturn:
+    ret
+    .size quorvaneProbePassThrough, .-quorvaneProbePassThrough
+)");
+#endif
 
 namespace
 {
+    // The trapped call's registers in the signal's context: its arguments, and where its result goes.
+    struct TrappedCall
+    {
+        mcontext_t& registers;
+
+       #if defined(__x86_64__)
+        static constexpr std::uint32_t auditArch = AUDIT_ARCH_X86_64;
+
+        long argument (int i) const noexcept
+        {
+            constexpr int order[] = { REG_RDI, REG_RSI, REG_RDX, REG_R10, REG_R8, REG_R9 };
+            return (long) registers.gregs[order[i]];
+        }
+
+        void setResult (long value) noexcept { registers.gregs[REG_RAX] = value; }
+       #else
+        static constexpr std::uint32_t auditArch = AUDIT_ARCH_AARCH64;
+
+        // x0 holds the first argument again when the signal arrives (the kernel rolls the call back).
+        long argument (int i) const noexcept { return (long) registers.regs[i]; }
+        void setResult (long value) noexcept { registers.regs[0] = (unsigned long long) value; }
+       #endif
+    };
+
     void onTrappedSystemCall (int, siginfo_t* info, void* context)
     {
         auto* uc = static_cast<ucontext_t*> (context);
-        auto& r = uc->uc_mcontext.gregs;
+        TrappedCall call { uc->uc_mcontext };
         const auto nr = info->si_syscall;
 
         if (counting)
@@ -227,19 +282,20 @@ namespace
             // Performed here, the mask change would be undone when the handler returns; apply it
             // to the mask the thread resumes with, and never block SIGSYS itself.
             auto* mask = reinterpret_cast<std::uint64_t*> (&uc->uc_sigmask);
-            if (auto* old = reinterpret_cast<std::uint64_t*> (r[REG_RDX]))
+            if (auto* old = reinterpret_cast<std::uint64_t*> (call.argument (2)))
                 *old = *mask;
-            if (auto* set = reinterpret_cast<const std::uint64_t*> (r[REG_RSI]))
+            if (auto* set = reinterpret_cast<const std::uint64_t*> (call.argument (1)))
             {
-                const auto how = (int) r[REG_RDI];
+                const auto how = (int) call.argument (0);
                 *mask = how == SIG_BLOCK ? (*mask | *set) : how == SIG_UNBLOCK ? (*mask & ~*set) : *set;
                 *mask &= ~(std::uint64_t (1) << (SIGSYS - 1));
             }
-            r[REG_RAX] = 0;
+            call.setResult (0);
             return;
         }
 
-        r[REG_RAX] = quorvaneProbePassThrough (nr, r[REG_RDI], r[REG_RSI], r[REG_RDX], r[REG_R10], r[REG_R8], r[REG_R9]);
+        call.setResult (quorvaneProbePassThrough (nr, call.argument (0), call.argument (1), call.argument (2),
+                                                  call.argument (3), call.argument (4), call.argument (5)));
     }
 
     bool trapSystemCallsOfThisThread() noexcept
@@ -259,7 +315,7 @@ namespace
 
         sock_filter filter[] = {
             BPF_STMT (BPF_LD | BPF_W | BPF_ABS, archOffset),
-            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, TrappedCall::auditArch, 1, 0),
             BPF_STMT (BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
             BPF_STMT (BPF_LD | BPF_W | BPF_ABS, nrOffset),
             BPF_JUMP (BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_sigreturn, 5, 0),
@@ -280,6 +336,12 @@ namespace
         return syscall (SYS_seccomp, SECCOMP_SET_MODE_FILTER, 0, &program) == 0;
     }
 }
+#else
+namespace
+{
+    bool trapSystemCallsOfThisThread() noexcept { return false; }
+}
+#endif
 
 //==============================================================================
 namespace RealtimeProbe

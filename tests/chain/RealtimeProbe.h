@@ -34,6 +34,11 @@ namespace RealtimeProbe
     // False when this build cannot see allocations (a sanitizer owns malloc).
     bool allocationsVisible() noexcept;
 
+    // Why a TrappedThread's system calls went uncounted when systemCallsTrapped() is false.
+    constexpr const char* systemCallsUnchecked =
+        "system calls not checked: the system-call filter was refused (by the kernel, or by an emulator such as "
+        "qemu-user, which does not pass seccomp through; only x86-64 and arm64 Linux have one)";
+
     // A thread on which the kernel turns every system call into a signal: the probe counts it
     // (inside a Window) and then performs it, so the thread otherwise behaves normally.
     class TrappedThread

@@ -1,5 +1,7 @@
 #include "ProcessorFixture.h"
 
+#include "BlockRunner.h"
+
 ProcessorFixture::ProcessorFixture (double rate, int blockSize, int numChannels)
     : sampleRate (rate), maxBlockSize (blockSize)
 {
@@ -44,23 +46,7 @@ void ProcessorFixture::process (juce::AudioBuffer<float>& block)
 
 juce::AudioBuffer<float> ProcessorFixture::run (const juce::AudioBuffer<float>& signal, int blockSize)
 {
-    juce::AudioBuffer<float> output (signal);
-    juce::AudioBuffer<float> block (signal.getNumChannels(), blockSize);
-
-    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
-    {
-        const auto n = std::min (blockSize, signal.getNumSamples() - start);
-        block.setSize (signal.getNumChannels(), n, false, false, true);
-        for (int ch = 0; ch < signal.getNumChannels(); ++ch)
-            block.copyFrom (ch, 0, signal, ch, start, n);
-
-        process (block);
-
-        for (int ch = 0; ch < signal.getNumChannels(); ++ch)
-            output.copyFrom (ch, start, block, ch, 0, n);
-    }
-
-    return output;
+    return runInBlocks (*this, signal, blockSize);
 }
 
 void ProcessorFixture::readParameters()
