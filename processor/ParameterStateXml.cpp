@@ -90,33 +90,51 @@ namespace
         MarkupCount markup;
     };
 
+    // Every text the state keeps is written back by every save (escaped where XML needs it) and
+    // read again by this reader, so it must be text the reader takes: well-formed UTF-8 without
+    // "base64:". The parser decodes a character reference without asking what it names: one past
+    // U+10FFFF or into the surrogates becomes bytes no reader takes back (from U+400000 on the
+    // framework's UTF-8 writer even turns it into an overlong zero or '<'), and "base&#54;4:" becomes
+    // the "base64:" that a save then writes as it is. The decoded text is checked, not the
+    // references: it is what every save writes from, however the document spelled it.
+    bool isKeptAsRead (const juce::String& text)
+    {
+        // Every byte up to the terminator: the framework's own count stops at a decoded zero.
+        const auto* bytes = text.toRawUTF8();
+        return ParameterStateXml::isWellFormedUtf8 (bytes, std::strlen (bytes)) && ! text.contains ("base64:");
+    }
+
     // The value tree pools every tag and attribute name, and each lookup in the pool compares
     // names character by character, so long names that share a long beginning make every later
     // conversion of the state slow. Everything else an element keeps (its values) is copied and
-    // escaped by every save, so the names and values together are bounded as well.
-    bool withinNameAndContentBounds (const juce::XmlElement& element, juce::int64& contentBytes)
+    // escaped by every save, so the names and values together are bounded as well. Each name and
+    // value must also be kept as read.
+    bool acceptsEveryText (const juce::XmlElement& element, juce::int64& contentBytes)
     {
         const auto nameBytes = [] (const juce::String& name) { return (juce::int64) name.getNumBytesAsUTF8(); };
 
-        if (nameBytes (element.getTagName()) > ParameterStateXml::maximumNameBytes)
+        const auto& tagName = element.getTagName();
+        if (nameBytes (tagName) > ParameterStateXml::maximumNameBytes || ! isKeptAsRead (tagName))
             return false;
 
-        contentBytes += nameBytes (element.getTagName());
+        contentBytes += nameBytes (tagName);
 
         for (int i = 0; i < element.getNumAttributes(); ++i)
         {
-            const auto name = nameBytes (element.getAttributeName (i));
-            if (name > ParameterStateXml::maximumNameBytes)
+            const auto& attributeName = element.getAttributeName (i);
+            const auto& value = element.getAttributeValue (i);
+            const auto name = nameBytes (attributeName);
+            if (name > ParameterStateXml::maximumNameBytes || ! isKeptAsRead (attributeName) || ! isKeptAsRead (value))
                 return false;
 
-            contentBytes += name + nameBytes (element.getAttributeValue (i));
+            contentBytes += name + nameBytes (value);
         }
 
         if (contentBytes > ParameterStateXml::maximumContentBytes)
             return false;
 
         for (auto* child : element.getChildIterator())
-            if (! child->isTextElement() && ! withinNameAndContentBounds (*child, contentBytes))
+            if (! child->isTextElement() && ! acceptsEveryText (*child, contentBytes))
                 return false;
 
         return true;
@@ -137,36 +155,6 @@ namespace
             bytes += contentBytesOf (child);
 
         return bytes;
-    }
-
-    // Every text the state keeps is written back by every save (escaped where XML needs it) and
-    // read again by this reader, so it must be text the reader takes: well-formed UTF-8 without
-    // "base64:". The parser decodes a character reference without asking what it names: one past
-    // U+10FFFF or into the surrogates becomes bytes no reader takes back (from U+400000 on the
-    // framework's UTF-8 writer even turns it into an overlong zero or '<'), and "base&#54;4:" becomes
-    // the "base64:" that a save then writes as it is. The decoded text is checked, not the
-    // references: it is what every save writes from, however the document spelled it.
-    bool isKeptAsRead (const juce::String& text)
-    {
-        // Every byte up to the terminator: the framework's own count stops at a decoded zero.
-        const auto* bytes = text.toRawUTF8();
-        return ParameterStateXml::isWellFormedUtf8 (bytes, std::strlen (bytes)) && ! text.contains ("base64:");
-    }
-
-    bool keepsEveryTextAsRead (const juce::XmlElement& element)
-    {
-        if (! isKeptAsRead (element.getTagName()))
-            return false;
-
-        for (int i = 0; i < element.getNumAttributes(); ++i)
-            if (! isKeptAsRead (element.getAttributeName (i)) || ! isKeptAsRead (element.getAttributeValue (i)))
-                return false;
-
-        for (auto* child : element.getChildIterator())
-            if (! child->isTextElement() && ! keepsEveryTextAsRead (*child))
-                return false;
-
-        return true;
     }
 
     // A repeated attribute is read with its first value (by the parameters, and by anything that
@@ -275,7 +263,7 @@ namespace ParameterStateXml
         auto xml = document.getDocumentElement();
 
         juce::int64 contentBytes = 0;
-        if (xml == nullptr || ! withinNameAndContentBounds (*xml, contentBytes) || ! keepsEveryTextAsRead (*xml))
+        if (xml == nullptr || ! acceptsEveryText (*xml, contentBytes))
             return {};
 
         return xml;
