@@ -21,6 +21,9 @@ constexpr float fullRangeHighHz = 20000.0f;
 constexpr float lowCountsAsOnAboveHz = 22.0f;
 constexpr float highCountsAsOnBelowHz = 19800.0f;
 
+// The bypass button's text while the audio runs; while bypassed it takes the on colour.
+const juce::Colour bypassTextActive { 0xffffffff };
+
 // A text button whose look the main look-and-feel picks by its component ID.
 void setupTextButton (juce::TextButton& button, const juce::String& componentId, const juce::String& text,
                       juce::LookAndFeel& lookAndFeel, juce::Colour textOff, bool toggles)
@@ -139,7 +142,7 @@ QuorvaneAudioProcessorEditor::QuorvaneAudioProcessorEditor (QuorvaneAudioProcess
     styleLockAttachment = std::make_unique<ButtonAttachment> (apvts, Proc::ID_STYLE_LOCK, styleLockSwitch);
     autoGainAttachment = std::make_unique<ButtonAttachment> (apvts, Proc::ID_AUTO_GAIN, autoGainButton);
 
-    setupTextButton (bypassButton, "bypass", "   ACTIVE", mainLookAndFeel, juce::Colour (0xffffffff), true);
+    setupTextButton (bypassButton, "bypass", "   ACTIVE", mainLookAndFeel, bypassTextActive, true);
     bypassButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xfff0abfc));
     bypassButton.setTooltip ("Toggle full plugin bypass (A/B testing)");
     addAndMakeVisible (bypassButton);
@@ -540,7 +543,7 @@ void QuorvaneAudioProcessorEditor::timerCallback()
         bypassButton.getProperties().set (CompressorLookAndFeel::hostBypassProperty, hostBypassed);
         bypassButton.setColour (juce::TextButton::textColourOffId,
                                 hostBypassed ? bypassButton.findColour (juce::TextButton::textColourOnId)
-                                             : juce::Colour (0xffffffff));
+                                             : bypassTextActive);
         bypassButton.repaint();
     }
     const bool bypassed = bypassButton.getToggleState() || hostBypassed;

@@ -2,6 +2,19 @@
 
 #include <cmath>
 
+namespace
+{
+    // The lines through points, in order, as an open path (points holds two or more).
+    juce::Path throughPoints (const std::vector<juce::Point<float>>& points)
+    {
+        juce::Path path;
+        path.startNewSubPath (points.front());
+        for (size_t i = 1; i < points.size(); ++i)
+            path.lineTo (points[i]);
+        return path;
+    }
+}
+
 SpanGraphics::SpanGraphics (juce::Image& target, juce::Rectangle<int> deviceArea, const juce::AffineTransform& chartToDevice,
                             float deviceScale, TraceStroke& traceStrokes)
     : image (target),
@@ -159,10 +172,7 @@ void SpanGraphics::fillUnderChord (const std::vector<juce::Point<float>>& chain,
     if (points.size() < 2)
         return;
 
-    juce::Path run;
-    run.startNewSubPath (points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-        run.lineTo (points[i]);
+    auto run = throughPoints (points);
     run.lineTo (end);
     run.closeSubPath();
     fillPixelPath (run);
@@ -178,11 +188,7 @@ void SpanGraphics::strokeTrace (const Trace& trace, float width)
     if (trace.points.size() < 2)
         return;
 
-    juce::Path line;
-    line.startNewSubPath (trace.points.front());
-    for (size_t i = 1; i < trace.points.size(); ++i)
-        line.lineTo (trace.points[i]);
     juce::Path outline;
-    juce::PathStrokeType (width * scale, juce::PathStrokeType::curved).createStrokedPath (outline, line);
+    juce::PathStrokeType (width * scale, juce::PathStrokeType::curved).createStrokedPath (outline, throughPoints (trace.points));
     fillPixelPath (outline);
 }
