@@ -29,8 +29,7 @@ public:
         bool valid = false;
         int canvasGeneration = -1;
         juce::Rectangle<int> area; // where on the canvas it was painted
-        juce::Image liveGround;    // the picture's pixels under a live area, and where that lies
-        juce::Rectangle<int> liveArea;
+        int paints = 0;            // how often it was painted: a new number, new pixels
     };
 
     // Draws the picture of component (a child of the parent) into g, whose origin is the
@@ -38,18 +37,6 @@ public:
     // Returns false, drawing nothing, when there is no canvas for g's device scale.
     bool draw (juce::Graphics& g, const juce::Component& component, Picture& picture,
                const std::function<void (juce::Graphics&)>& paintPicture)
-    {
-        return drawWithLive (g, component, picture, paintPicture, {}, nullptr);
-    }
-
-    // As draw, with the part liveArea (in the component's coordinates) painted afresh on every
-    // call by paintLive straight onto the canvas, given the canvas and the live area in its
-    // device pixels. The picture's own pixels there are kept aside and put back first, so what
-    // paintLive draws lies over the picture exactly as if drawn over it in one painting. Also
-    // returns false where the live area does not lie on whole device pixels.
-    bool drawWithLive (juce::Graphics& g, const juce::Component& component, Picture& picture,
-                       const std::function<void (juce::Graphics&)>& paintPicture, juce::Rectangle<int> liveArea,
-                       const std::function<void (juce::Image&, juce::Rectangle<int>)>& paintLive)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
@@ -59,16 +46,6 @@ public:
             return false;
 
         const auto area = *deviceArea;
-
-        std::optional<juce::Rectangle<int>> live;
-        if (paintLive != nullptr)
-        {
-            live = wholeDevicePixels (liveArea + component.getPosition(), scale);
-            if (! live.has_value() || ! area.contains (*live))
-                return false;
-        }
-
-        bool painted = false;
         if (! picture.valid || picture.canvasGeneration != generation || picture.area != area)
         {
             // Drawn as sub-images: a whole-window image clipped to a small area still costs a
@@ -83,21 +60,7 @@ public:
             picture.valid = true;
             picture.canvasGeneration = generation;
             picture.area = area;
-            painted = true;
-        }
-
-        if (live.has_value())
-        {
-            if (painted || picture.liveGround.isNull() || picture.liveArea != *live)
-            {
-                picture.liveGround = image->getClippedImage (*live).createCopy();
-                picture.liveArea = *live;
-            }
-            else
-            {
-                copyPixels (picture.liveGround, *image, live->getPosition());
-            }
-            paintLive (*image, *live);
+            ++picture.paints;
         }
 
         // Only the part under the clip is handed over: JUCE builds an edge table for the whole
@@ -113,6 +76,15 @@ public:
                            juce::AffineTransform::translation ((float) (part.getX() - area.getX()), (float) (part.getY() - area.getY()))
                                .scaled (1.0f / scale));
         return true;
+    }
+
+    // The canvas's pixels in deviceArea as picture last painted them (opaque), or an invalid
+    // image when the picture is not current on the canvas or does not hold that area.
+    juce::Image pixelsOf (const Picture& picture, juce::Rectangle<int> deviceArea) const
+    {
+        if (! picture.valid || picture.canvasGeneration != generation || ! picture.area.contains (deviceArea))
+            return {};
+        return canvas.getClippedImage (deviceArea);
     }
 
     // The area of bounds (in the parent's coordinates) in device pixels, when it is not empty

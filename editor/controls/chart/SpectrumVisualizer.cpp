@@ -665,19 +665,21 @@ void SpectrumVisualizer::paint (juce::Graphics& g)
         canvasPicture.valid = false;
     canvasPictureKey = key;
 
-    // The live layer lands on the canvas itself, over the static picture, and goes to the window
-    // in the one copy the picture takes anyway.
-    if (plot.has_value() && canvas != nullptr
-        && canvas->drawWithLive (g, *this, canvasPicture, paintStatic, *plot,
-                                 [this, scale] (juce::Image& image, juce::Rectangle<int> deviceArea)
-                                 { paintLiveOnto (image, deviceArea, scale); }))
-        return;
+    // On the canvas the plot is left out of the chart's copy to the window: its picture, started
+    // from the canvas's pixels under it, covers it next.
+    bool onCanvas = false;
+    if (canvas != nullptr)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        if (plot.has_value())
+            g.excludeClipRegion (*plot);
+        onCanvas = canvas->draw (g, *this, canvasPicture, paintStatic);
+    }
 
-    if ((canvas != nullptr && canvas->draw (g, *this, canvasPicture, paintStatic))
-        || staticLayerCache.draw (g, getLocalBounds(), false, key, paintStatic))
+    if (onCanvas || staticLayerCache.draw (g, getLocalBounds(), false, key, paintStatic))
     {
         if (plot.has_value())
-            paintPlotPicture (g, theme, scale, *plot);
+            paintPlotPicture (g, theme, scale, *plot, onCanvas ? canvas->pixelsOf (canvasPicture, plotInDevicePixels (*plot, scale)) : juce::Image());
         else
             paintLayers (g, theme, liveLayer);
     }
@@ -717,7 +719,7 @@ juce::Rectangle<int> SpectrumVisualizer::areaPaintedOpaque (float scale) const
     const auto plot = plotOnWholeDevicePixels (scale);
     const auto origin = positionInWindow();
     if (! isVisible() || ! plot.has_value() || ControlCanvas::wholeDevicePixels (getLocalBounds() + origin, scale).has_value()
-        || ! plotGroundKept (scale, *ControlCanvas::wholeDevicePixels (*plot + origin, scale)))
+        || ! plotGroundKept (scale, plotInDevicePixels (*plot, scale)))
         return {};
 
     // Whole pixels of the chart's that lie within the opaque columns.
@@ -734,16 +736,6 @@ bool SpectrumVisualizer::plotGroundKept (float scale, juce::Rectangle<int> devic
     return paintCacheEnabled && plotGround.shows.has_value() && *plotGround.shows == plotGroundFor (scale, deviceArea);
 }
 
-// The live layer over the static one on a picture in the window's device pixels: the chart's
-// place on the canvas, or a picture of the chart's own where there is no canvas. The window's
-// transform is used on both, so both give the same pixels.
-void SpectrumVisualizer::paintLiveOnto (juce::Image& image, juce::Rectangle<int> deviceArea, float scale) const
-{
-    const auto toDevice = juce::AffineTransform::translation (positionInWindow().toFloat()).scaled (scale);
-    SpanGraphics spans (image, deviceArea, toDevice, scale, traceStrokes);
-    paintLive (spans, liveInputs);
-}
-
 // The static layer around the plot straight into the window, and the plot from its picture.
 void SpectrumVisualizer::paintAroundPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot)
 {
@@ -752,7 +744,7 @@ void SpectrumVisualizer::paintAroundPlotPicture (juce::Graphics& g, const Theme&
         g.excludeClipRegion (plot);
         paintLayers (g, theme, staticLayer);
     }
-    paintPlotPicture (g, theme, scale, plot);
+    paintPlotPicture (g, theme, scale, plot, {});
 }
 
 namespace
@@ -773,17 +765,28 @@ int opaqueColumns (const juce::Image& image)
 }
 } // namespace
 
-void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot)
+juce::Rectangle<int> SpectrumVisualizer::plotInDevicePixels (juce::Rectangle<int> plot, float scale) const
+{
+    return *ControlCanvas::wholeDevicePixels (plot + positionInWindow(), scale);
+}
+
+void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot,
+                                           const juce::Image& opaqueGround)
 {
     const auto origin = positionInWindow();
-    const auto deviceArea = *ControlCanvas::wholeDevicePixels (plot + origin, scale);
+    const auto deviceArea = plotInDevicePixels (plot, scale);
 
     if (plotPicture.getWidth() < deviceArea.getRight() || plotPicture.getHeight() < deviceArea.getBottom())
         plotPicture = juce::Image (juce::Image::ARGB, deviceArea.getRight(), deviceArea.getBottom(), false);
 
-    // The static layer under the plot is painted only when what it shows or where it lies
-    // changed; otherwise the picture starts from a copy of it.
-    if (plotGroundKept (scale, deviceArea))
+    // The picture starts from the static layer under the plot: the canvas's pixels where the
+    // canvas holds the chart, else a copy kept of it, painted only when what it shows or where it
+    // lies changed.
+    if (opaqueGround.isValid())
+    {
+        ControlCanvas::copyPixels (opaqueGround, plotPicture, deviceArea.getPosition());
+    }
+    else if (plotGroundKept (scale, deviceArea))
     {
         ControlCanvas::copyPixels (plotGround.image, plotPicture, deviceArea.getPosition());
     }
@@ -810,11 +813,18 @@ void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme
             plotGround.shows = plotGroundFor (scale, deviceArea);
         }
     }
-    paintLiveOnto (plotPicture, deviceArea, scale);
+    {
+        // The window's transform, so spans land on the pixels the framework would draw.
+        SpanGraphics spans (plotPicture, deviceArea, juce::AffineTransform::translation (origin.toFloat()).scaled (scale), scale,
+                            traceStrokes);
+        paintLive (spans, liveInputs);
+    }
 
     // Whatever the live layer blends over an opaque pixel leaves it opaque, so the columns the
     // static layer left opaque can be copied to the window; the rest are blended over it.
-    const auto opaque = plotGround.shows.has_value() ? plotGround.opaqueColumns : 0;
+    const auto opaque = opaqueGround.isValid() ? deviceArea.getWidth()
+                        : plotGround.shows.has_value() ? plotGround.opaqueColumns
+                                                        : 0;
     const auto toPlot = juce::AffineTransform::scale (1.0f / scale).translated ((float) plot.getX(), (float) plot.getY());
     if (opaque > 0)
         OpaqueImage::draw (g, plotPicture.getClippedImage (deviceArea.withWidth (opaque)), toPlot);

@@ -97,10 +97,10 @@ public:
     juce::Path buildSpectrumPath (const std::vector<float>& spectrum, juce::Rectangle<float> area) const;
     float traceTolerancePx = 0.005f;
 
-    // Where the chart and its plot lie on whole device pixels, the live layer (bars, spectra,
-    // band markers) is drawn over the static one on a picture in device pixels (the control
-    // canvas, or one of the chart's own) as spans straight into its pixels; false draws it with
-    // the framework's graphics straight into the window, as at other scales.
+    // Where the plot lies on whole device pixels, the live layer (bars, spectra, band markers) is
+    // drawn over the static one on the plot's picture in device pixels, as spans straight into
+    // its pixels; false draws it with the framework's graphics straight into the window, as at
+    // other scales.
     bool liveLayerAsSpans = true;
 
     // One closed run of the colour overlay: from start (on the input trace) along the chain (the
@@ -198,8 +198,10 @@ private:
     template <typename Canvas> static void paintBars (Canvas&, const LiveInputs&);
     juce::Point<int> positionInWindow() const;
     std::optional<juce::Rectangle<int>> plotOnWholeDevicePixels (float scale) const;
-    void paintLiveOnto (juce::Image&, juce::Rectangle<int> deviceArea, float scale) const;
-    void paintPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
+    juce::Rectangle<int> plotInDevicePixels (juce::Rectangle<int> plot, float scale) const;
+    // The plot from its picture: the static layer under it (opaqueGround where given, else
+    // plotGround's copy), the live layer over that, then copied to the window.
+    void paintPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot, const juce::Image& opaqueGround);
     void paintAroundPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
 
     template <typename Canvas> static void paintSpectra (Canvas&, const LiveInputs&);
@@ -277,18 +279,19 @@ private:
     // again on a new size, device scale or key.
     PaintCache<StaticLayerKey> staticLayerCache;
     ControlCanvas* canvas = nullptr;
-    // Cache: the chart painted in place on the window's canvas, with the plot's ground kept aside
-    // for the live layer; painted again on a new canvas (ground or scale), area or key.
+    // Cache: the chart's static layer painted in place on the window's canvas; painted again on a
+    // new canvas (ground or scale), area or key.
     ControlCanvas::Picture canvasPicture;
     StaticLayerKey canvasPictureKey;
     StaticLayerKey keyAtLastWholeRepaint { false, 0, -1.0f, -1.0f, false, -1 };
 
-    // The plot in device pixels where there is no canvas to draw it on (ARGB): a working picture,
-    // started afresh from plotGround every frame, so it keeps nothing between frames.
+    // The plot in the window's device pixels (ARGB), the live layer's one picture: a working
+    // picture, started afresh from the static layer's pixels every frame, so it keeps nothing.
     juce::Image plotPicture;
 
-    // Cache: the static layer under the plot as plotPicture last had it painted, and what it
-    // showed (none while it is not kept); painted again when what it would show (Shows) changes.
+    // Cache: where the canvas does not hold the chart, the static layer under the plot as
+    // plotPicture last had it painted, and what it showed (none while it is not kept); painted
+    // again when what it would show (Shows) changes.
     struct PlotGround
     {
         struct Shows
