@@ -29,7 +29,6 @@ public:
         bool valid = false;
         int canvasGeneration = -1;
         juce::Rectangle<int> area; // where on the canvas it was painted
-        int paints = 0;            // how often it was painted: a new number, new pixels
     };
 
     // Draws the picture of component (a child of the parent) into g, whose origin is the
@@ -60,7 +59,6 @@ public:
             picture.valid = true;
             picture.canvasGeneration = generation;
             picture.area = area;
-            ++picture.paints;
         }
 
         // Only the part under the clip is handed over: JUCE builds an edge table for the whole
@@ -132,8 +130,8 @@ private:
         if (canvas.getBounds() != ground->getBounds() || scale != canvasScale || groundGeneration() != paintedGround)
         {
             // ARGB, as a window's peer paints into where the display shares memory with it: the
-            // copies to the window are then whole rows (OpaqueImage), and the chart's live layer
-            // is drawn into the canvas with four-byte pixels.
+            // copies to the window are then whole rows (OpaqueImage), and the chart's plot
+            // picture starts from the canvas's rows as they are.
             // Cleared, though every picture covers its area with the ground first: JUCE blends
             // the first pixel of each row of the ground over what lies beneath (weighted by
             // nothing, so the pixel is the same either way), and a memory checker would report
