@@ -679,7 +679,7 @@ void SpectrumVisualizer::paint (juce::Graphics& g)
     if (onCanvas || staticLayerCache.draw (g, getLocalBounds(), false, key, paintStatic))
     {
         if (plot.has_value())
-            paintPlotPicture (g, theme, scale, *plot, onCanvas ? canvas->pixelsOf (canvasPicture, plotInDevicePixels (*plot, scale)) : juce::Image());
+            paintPlotPicture (g, theme, scale, *plot, onCanvas);
         else
             paintLayers (g, theme, liveLayer);
     }
@@ -744,7 +744,7 @@ void SpectrumVisualizer::paintAroundPlotPicture (juce::Graphics& g, const Theme&
         g.excludeClipRegion (plot);
         paintLayers (g, theme, staticLayer);
     }
-    paintPlotPicture (g, theme, scale, plot, {});
+    paintPlotPicture (g, theme, scale, plot, false);
 }
 
 namespace
@@ -771,10 +771,11 @@ juce::Rectangle<int> SpectrumVisualizer::plotInDevicePixels (juce::Rectangle<int
 }
 
 void SpectrumVisualizer::paintPlotPicture (juce::Graphics& g, const Theme& theme, float scale, juce::Rectangle<int> plot,
-                                           const juce::Image& opaqueGround)
+                                           bool chartOnCanvas)
 {
     const auto origin = positionInWindow();
     const auto deviceArea = plotInDevicePixels (plot, scale);
+    const auto opaqueGround = chartOnCanvas ? canvas->pixelsOf (canvasPicture, deviceArea) : juce::Image();
 
     if (plotPicture.getWidth() < deviceArea.getRight() || plotPicture.getHeight() < deviceArea.getBottom())
         plotPicture = juce::Image (juce::Image::ARGB, deviceArea.getRight(), deviceArea.getBottom(), false);

@@ -199,9 +199,10 @@ private:
     juce::Point<int> positionInWindow() const;
     std::optional<juce::Rectangle<int>> plotOnWholeDevicePixels (float scale) const;
     juce::Rectangle<int> plotInDevicePixels (juce::Rectangle<int> plot, float scale) const;
-    // The plot from its picture: the static layer under it (opaqueGround where given, else
-    // plotGround's copy), the live layer over that, then copied to the window.
-    void paintPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot, const juce::Image& opaqueGround);
+    // The plot from its picture: the static layer under it (the canvas's pixels when the chart
+    // was just drawn from the canvas, else plotGround's copy), the live layer over that, then
+    // copied to the window.
+    void paintPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot, bool chartOnCanvas);
     void paintAroundPlotPicture (juce::Graphics&, const Theme&, float scale, juce::Rectangle<int> plot);
 
     template <typename Canvas> static void paintSpectra (Canvas&, const LiveInputs&);
